@@ -1,0 +1,401 @@
+#include <cassert>
+#include <cstring>
+#include <ctime>
+
+#include "console/console.h"
+#include "console/state.h"
+#include "services/cp437.h"
+#include "services/files.h"
+#include "services/strings.h"
+
+namespace console {
+
+namespace detail {
+ConsoleState& State() {
+  static ConsoleState state;
+  return state;
+}
+
+void Present() {
+  auto& s = State();
+  if (s.backend) s.backend->Present(s.screen, s.cursorRow, s.cursorCol, s.cursorVisible, s.shapeStart, s.shapeStop);
+}
+}  // namespace detail
+
+using detail::State;
+
+namespace {
+
+bool OnScreen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kColumns; }
+
+// Index of a cell; callers keep coordinates on the screen (checked in debug
+// builds, and out-of-range writes are dropped rather than corrupt memory).
+int Index(int row, int col) { return (row - 1) * kColumns + (col - 1); }
+
+void PutCell(int index, std::uint8_t ch, int attr) {
+  assert(index >= 0 && index < kCells);
+  if (index < 0 || index >= kCells) return;
+  auto& cell = State().screen[static_cast<std::size_t>(index)];
+  cell.ch = ch;
+  if ((attr & 0xFF) != kKeepAttr) cell.attr = static_cast<std::uint8_t>(attr);
+}
+
+void SetAttr(int row, int col, int attr) {
+  assert(OnScreen(row, col));
+  if (!OnScreen(row, col)) return;
+  State().screen[static_cast<std::size_t>(Index(row, col))].attr = static_cast<std::uint8_t>(attr);
+}
+
+void ScrollWholeScreenUp() {
+  auto& sc = State().screen;
+  std::memmove(sc.data(), sc.data() + kColumns, sizeof(Cell) * (kCells - kColumns));
+  for (int c = 0; c < kColumns; ++c) sc[static_cast<std::size_t>(kCells - kColumns + c)] = Cell{' ', static_cast<std::uint8_t>(State().fg + 16 * State().bg)};
+}
+
+void CursorNewLine() {
+  auto& s = State();
+  s.cursorCol = 1;
+  if (s.cursorRow >= kRows)
+    ScrollWholeScreenUp();
+  else
+    ++s.cursorRow;
+}
+
+}  // namespace
+
+DisplayConfig& Config() { return State().config; }
+
+// ---- Cursor-based output ------------------------------------------------------
+
+void Locate(int row, int col) {
+  State().cursorRow = row;
+  State().cursorCol = col;
+}
+void LocateRow(int row) { State().cursorRow = row; }
+void LocateColumn(int col) { State().cursorCol = col; }
+void ShowCursor(bool on) { State().cursorVisible = on; }
+void SetCursorShape(int start, int stop) {
+  State().shapeStart = start;
+  State().shapeStop = stop;
+}
+void SetColour(int fg, int bg) {
+  State().fg = fg & 0x1F;
+  State().bg = bg & 7;
+}
+int CursorRow() { return State().cursorRow; }
+int CursorColumn() { return State().cursorCol; }
+bool CursorVisible() { return State().cursorVisible; }
+
+void ClearScreen() {
+  auto& s = State();
+  std::uint8_t attr = static_cast<std::uint8_t>(s.fg % 16 + 16 * s.bg);
+  for (auto& c : s.screen) c = Cell{' ', attr};
+  s.cursorRow = 1;
+  s.cursorCol = 1;
+}
+
+void PrintText(std::string_view text, bool newLine) {
+  auto& s = State();
+  int attr = (s.fg & 15) + 16 * s.bg + ((s.fg & 16) ? 128 : 0);
+  for (unsigned char ch : text) {
+    if (ch == 13 || ch == 10) {
+      CursorNewLine();
+      continue;
+    }
+    if (ch == 7) {
+      PlayNotes("L32O3EC");
+      continue;
+    }
+    if (!OnScreen(s.cursorRow, s.cursorCol)) CursorNewLine();
+    PutCell(Index(s.cursorRow, s.cursorCol), ch, attr);
+    if (++s.cursorCol > kColumns) CursorNewLine();
+  }
+  if (newLine) CursorNewLine();
+}
+
+void ResetTextMode() {
+  // The terminal keeps its text mode; the program redraws its own screen.
+  Delay(0, 0);
+}
+
+// ---- Direct output ----------------------------------------------------------------
+
+void FastPrint(std::string_view text, int attr) { PrintAt(text, State().cursorRow, State().cursorCol, attr); }
+
+void PrintAt(std::string_view text, int row, int col, int attr) {
+  int index = Index(row, col);
+  for (unsigned char ch : text) PutCell(index++, ch, attr);
+}
+
+void PrintLines(const std::vector<std::string>& lines, std::size_t first, int count, int start, int width, int attr) {
+  int row = State().cursorRow, col = State().cursorCol;
+  for (int i = 0; i < count; ++i) {
+    std::string shown(static_cast<std::size_t>(width), ' ');
+    std::size_t idx = first + static_cast<std::size_t>(i);
+    if (idx < lines.size()) {
+      const std::string& line = lines[idx];
+      for (int j = 0; j < width; ++j) {
+        std::size_t at = static_cast<std::size_t>(start - 1 + j);
+        if (at < line.size()) shown[static_cast<std::size_t>(j)] = line[at];
+      }
+    }
+    PrintAt(shown, row + i, col, attr);
+  }
+}
+
+// ---- Rectangles -----------------------------------------------------------------------
+
+void PaintRect(int top, int left, int bottom, int right, int attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) SetAttr(r, c, attr);
+}
+
+void ClearRect(int top, int left, int bottom, int right, int attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) PutCell(Index(r, c), ' ', attr);
+}
+
+void ScrollRectUp(int top, int left, int bottom, int right, int lines) {
+  if (lines <= 0) return;
+  auto& sc = State().screen;
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      if (!OnScreen(r, c)) continue;
+      auto& cell = sc[static_cast<std::size_t>(Index(r, c))];
+      if (r + lines <= bottom && OnScreen(r + lines, c))
+        cell = sc[static_cast<std::size_t>(Index(r + lines, c))];
+      else
+        cell.ch = ' ';
+    }
+  }
+}
+
+void DrawBox(int top, int left, int bottom, int right, int style, int attr) {
+  using services::Utf8ToCp437;
+  // horizontal, vertical, top-left, top-right, bottom-left, bottom-right
+  static const std::string kStyles[4] = {"─│┌┐└┘"_cp, "═║╔╗╚╝"_cp, "═│╒╕╘╛"_cp, "─║╓╖╙╜"_cp};
+  std::string parts = (style >= 1 && style <= 4) ? kStyles[style - 1] : std::string(6, static_cast<char>(style));
+  auto p = [&](int i) { return static_cast<std::uint8_t>(parts[static_cast<std::size_t>(i)]); };
+  for (int c = left + 1; c < right; ++c) {
+    PutCell(Index(top, c), p(0), attr);
+    PutCell(Index(bottom, c), p(0), attr);
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    PutCell(Index(r, left), p(1), attr);
+    PutCell(Index(r, right), p(1), attr);
+  }
+  PutCell(Index(top, left), p(2), attr);
+  PutCell(Index(top, right), p(3), attr);
+  PutCell(Index(bottom, left), p(4), attr);
+  PutCell(Index(bottom, right), p(5), attr);
+}
+
+void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer) {
+  buffer.clear();
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c)
+      buffer.push_back(OnScreen(r, c) ? State().screen[static_cast<std::size_t>(Index(r, c))] : Cell{});
+}
+
+void RestoreRect(int top, int left, int bottom, int right, const CellBuffer& buffer) {
+  std::size_t i = 0;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c, ++i)
+      if (i < buffer.size() && OnScreen(r, c)) State().screen[static_cast<std::size_t>(Index(r, c))] = buffer[i];
+}
+
+void RestoreFromImage(int top, int left, int bottom, int right, int stride, const Cell* image, int firstCell) {
+  int width = right - left + 1;
+  for (int r = top; r <= bottom; ++r) {
+    const Cell* src = image + firstCell + (r - top) * stride;
+    for (int j = 0; j < width; ++j)
+      if (OnScreen(r, left + j)) State().screen[static_cast<std::size_t>(Index(r, left + j))] = src[j];
+  }
+}
+
+std::string ReadScreenText(int row, int col, int count) {
+  std::string out;
+  int index = Index(row, col);
+  for (int i = 0; i < count && index + i < kCells; ++i)
+    out.push_back(static_cast<char>(State().screen[static_cast<std::size_t>(index + i)].ch));
+  return out;
+}
+
+int ScreenCharAt(int row, int col) { return State().screen[static_cast<std::size_t>(Index(row, col))].ch; }
+int ScreenAttrAt(int row, int col) { return State().screen[static_cast<std::size_t>(Index(row, col))].attr; }
+
+// ---- Slots ---------------------------------------------------------------------------
+
+void SaveScreen(int slot) {
+  assert(slot >= 1 && slot <= 7);
+  if (slot >= 1 && slot <= 7) State().slots[static_cast<std::size_t>(slot)] = State().screen;
+}
+
+void RestoreScreen(int slot) {
+  assert(slot >= 1 && slot <= 7);
+  if (slot < 1 || slot > 7) return;
+  auto& s = State().slots[static_cast<std::size_t>(slot)];
+  if (s) State().screen = *s;
+  s.reset();
+}
+
+// ---- Screen images ----------------------------------------------------------------------
+
+ImageLoad LoadScreenImage(std::string_view fileName, ScreenImage& image) {
+  auto data = services::ReadWholeFile(fileName);
+  if (!data) return ImageLoad::kMissing;
+  if (data->size() < 7 + 2 * kCells || static_cast<unsigned char>((*data)[0]) != 253) return ImageLoad::kBadFormat;
+  for (int i = 0; i < kCells; ++i) {
+    image[static_cast<std::size_t>(i)].ch = static_cast<std::uint8_t>((*data)[static_cast<std::size_t>(7 + 2 * i)]);
+    image[static_cast<std::size_t>(i)].attr = static_cast<std::uint8_t>((*data)[static_cast<std::size_t>(8 + 2 * i)]);
+  }
+  return ImageLoad::kOk;
+}
+
+void RevealImage(int top, int left, int bottom, int right, const ScreenImage& image, int firstCellOffset) {
+  static std::int32_t calibration = 0;
+  if (calibration == 0) calibration = CalibrateDelay();
+  int midRow = (top + bottom) / 2, midCol = (left + right) / 2;
+  int step = std::min(90 / midRow, 360 / midCol);
+  for (int c = midCol; c >= left; c -= 2) {
+    int r = (c * midRow) / midCol;
+    if (r < 1) r = 1;
+    RestoreFromImage(r, c, 2 * midRow - r, 2 * midCol - c, 80, image.data(), (r - 1) * 80 + (c - 1) + firstCellOffset);
+    Delay(step, calibration);
+  }
+  RestoreFromImage(top, left, bottom, right, 80, image.data(), (top - 1) * 80 + (left - 1) + firstCellOffset);
+}
+
+// ---- Clock ---------------------------------------------------------------------------------
+
+namespace detail {
+void TickClock() {
+  auto& clock = State().clock;
+  if (!clock.running) return;
+  long second = static_cast<long>(SecondsSinceMidnight());
+  if (second == clock.lastDrawn) return;
+  clock.lastDrawn = second;
+  PrintAt(TimeText(), clock.row, clock.col, clock.attr);
+}
+}  // namespace detail
+
+void SetClock(int row, int col, int attr, bool on) {
+  auto& clock = State().clock;
+  if (!on) {
+    clock.running = false;
+    return;
+  }
+  clock.running = true;
+  clock.row = row;
+  clock.col = col;
+  clock.attr = attr;
+  clock.lastDrawn = -1;
+  detail::TickClock();
+}
+
+bool ClockRunning() { return State().clock.running; }
+
+// ---- Pick list -------------------------------------------------------------------------------
+
+void PickList(const std::vector<std::string>& items, int current, int& count, int& keyCode, int normalAttr,
+              int highAttr, int rows, int columns, int gap, int top, int left) {
+  const int total = count;
+  const int page = rows * columns;
+  const int width = items.empty() ? 0 : static_cast<int>(items[0].size());
+  int& first = State().pick.pageFirst;
+  if (keyCode != 3 || first < 1) first = 1 + ((current - 1) / page) * page;
+  if (current < 1) current = 1;
+  if (current > total) current = total;
+  for (;;) {
+    if (current < first) first -= rows * ((first - current + rows - 1) / rows);
+    if (current >= first + page) first += rows * ((current - first - page) / rows + 1);
+    if (first < 1) first = 1;
+    for (int i = 0; i < page; ++i) {
+      int entry = first + i;
+      int row = top + i % rows, col = left + (i / rows) * (width + gap);
+      if (entry <= total && entry >= 1)
+        PrintAt(items[static_cast<std::size_t>(entry - 1)], row, col, entry == current ? highAttr : normalAttr);
+      else
+        PrintAt(std::string(static_cast<std::size_t>(width), ' '), row, col, normalAttr);
+    }
+    int k = WaitKey();
+    if (k > 0) {
+      keyCode = k;
+      break;
+    }
+    int scan = -k;
+    if (scan == key::kDown) {
+      if (current < total) ++current;
+    } else if (scan == key::kUp) {
+      if (current > 1) --current;
+    } else if (scan == key::kLeft) {
+      current = current - rows < 1 ? 1 : current - rows;
+    } else if (scan == key::kRight) {
+      current = current + rows > total ? total : current + rows;
+    } else {
+      keyCode = k;
+      break;
+    }
+  }
+  count = current;
+}
+
+// ---- Display, sound, time -----------------------------------------------------------------------
+
+int DisplayType() {
+  auto& s = State();
+  if (s.displayType == 0) s.displayType = s.backend ? s.backend->DisplayType() : 7;
+  return s.displayType;
+}
+
+void PlayNotes(std::string_view notes) {
+  State().tunes.emplace_back(notes);
+  if (State().backend) State().backend->Tune(std::string(notes));
+}
+
+const std::vector<std::string>& TunesPlayed() { return State().tunes; }
+
+namespace {
+double NowEpoch() { return State().backend ? State().backend->Now() : static_cast<double>(std::time(nullptr)); }
+
+std::tm LocalTime(double epoch) {
+  std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+}  // namespace
+
+double SecondsSinceMidnight() {
+  double now = NowEpoch();
+  std::tm tm = LocalTime(now);
+  double frac = now - static_cast<double>(static_cast<std::time_t>(now));
+  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
+}
+
+std::string DateText() {
+  std::tm tm = LocalTime(NowEpoch());
+  return services::TwoDigits(tm.tm_mon + 1) + "-" + services::TwoDigits(tm.tm_mday) + "-" +
+         std::to_string(tm.tm_year + 1900);
+}
+
+std::string TimeText() {
+  std::tm tm = LocalTime(NowEpoch());
+  return services::TwoDigits(tm.tm_hour) + ":" + services::TwoDigits(tm.tm_min) + ":" + services::TwoDigits(tm.tm_sec);
+}
+
+std::int32_t CalibrateDelay() { return 1; }
+
+void Delay(int units, std::int32_t) {
+  detail::TickClock();
+  detail::Present();
+  if (units > 0 && State().backend) State().backend->Pause(units * 0.00125);
+}
+
+// ---- Whole screen -----------------------------------------------------------------------------------
+
+const ScreenImage& Screen() { return State().screen; }
+
+std::string ScreenRowText(int row) { return ReadScreenText(row, 1, kColumns); }
+
+}  // namespace console

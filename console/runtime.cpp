@@ -1,0 +1,79 @@
+#include "console/runtime.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "console/scripted.h"
+#include "console/state.h"
+#include "console/terminal.h"
+#include "services/files.h"
+
+namespace console {
+
+using detail::State;
+
+void Install(std::unique_ptr<Backend> backend) {
+  auto& s = State();
+  s.backend.reset();
+  s = detail::ConsoleState{};
+  s.backend = std::move(backend);
+}
+
+std::unique_ptr<Backend> BackendFromEnvironment() {
+  if (const char* keys = std::getenv("SAPIENTRON_KEYS"); keys && *keys) return ScriptedBackend::FromEnvironment();
+  return OpenTerminalBackend();
+}
+
+Backend& CurrentBackend() { return *State().backend; }
+bool HasBackend() { return State().backend != nullptr; }
+
+void Finish() {
+  auto& s = State();
+  if (!s.backend) return;
+  s.backend->Finish(s.screen);
+  s.backend.reset();
+}
+
+int RunProgram(const std::function<int()>& body) {
+  int status = kExitNormal;
+  try {
+    Install(BackendFromEnvironment());
+    status = body();
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  } catch (const std::exception& e) {
+    Finish();
+    std::fprintf(stderr, "SAPIENTRON: %s\n", e.what());
+    return 70;
+  }
+  services::CloseAllFiles();
+  Finish();
+  return status;
+}
+
+std::string ProgramDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<std::size_t>(n));
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+int RunChildProgram(const std::string& programName, const std::vector<std::string>& args) {
+  std::string path = programName.find('/') != std::string::npos ? programName : ProgramDirectory() + "/" + programName;
+  if (::access(path.c_str(), X_OK) != 0) return -1;
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (!HasBackend()) return -1;
+  detail::Present();
+  int rc = CurrentBackend().RunChild(argv);
+  detail::Present();
+  return rc;
+}
+
+}  // namespace console

@@ -1,0 +1,78 @@
+// How a program of the suite runs: the backend behind the console, the end
+// of a program from deep inside, and child programs.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// Thrown to end the program from anywhere (a fatal message, the end of the
+// keys in scripted mode, ENDE); caught once, in RunProgram.
+struct ProgramExit {
+  int status;
+};
+
+// Exit statuses of the programs.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitRefused = 1;  // ended with a message (missing file, refusal)
+inline constexpr int kExitKeysExhausted = 3;
+
+// A key delivered by a backend: its key string and whether Alt made it.
+struct KeyEvent {
+  std::string keyString;
+  bool alt = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the screen and the cursor (the terminal copies changed cells).
+  virtual void Present(const ScreenImage& screen, int cursorRow, int cursorCol, bool cursorVisible,
+                       int shapeStart, int shapeStop) = 0;
+  // The next key within timeoutMs (0: only what is waiting).  False when
+  // none came.  The scripted backend ends the program when keys run out.
+  virtual bool ReadKey(int timeoutMs, KeyEvent& event) = 0;
+  // Drops keys typed ahead (WaitKey empties the buffer first).
+  virtual void DropTypeAhead() = 0;
+  // Local time as seconds since the epoch, with fractions.
+  virtual double Now() = 0;
+  // Lets time pass (Delay): the terminal sleeps, the script moves its clock.
+  virtual void Pause(double seconds) = 0;
+  virtual void Tune(const std::string& notes) = 0;
+  virtual int DisplayType() = 0;
+  // Runs a child program with the screen handed over to it.
+  virtual int RunChild(const std::vector<std::string>& argv) = 0;
+  // Gives the terminal back (end of program, hand-over).
+  virtual void Finish(const ScreenImage& finalScreen) = 0;
+  virtual bool Scripted() const = 0;
+};
+
+// Makes the console afresh over a backend (tests use a scripted one).
+void Install(std::unique_ptr<Backend> backend);
+// The backend the environment asks for: scripted when SAPIENTRON_KEYS is
+// set, else the terminal.
+std::unique_ptr<Backend> BackendFromEnvironment();
+Backend& CurrentBackend();
+bool HasBackend();
+// Gives the terminal back and drops the backend (idempotent).
+void Finish();
+
+// Runs a program body with the backend of the environment; returns the exit
+// status.  Every way out gives the terminal back.
+int RunProgram(const std::function<int()>& body);
+
+// Starts a program found next to the running one (or named by path) with an
+// argument vector, never through a shell; waits for it; puts the screen
+// back.  Returns its exit status, or -1 when it could not be started.
+int RunChildProgram(const std::string& programName, const std::vector<std::string>& args);
+// The directory of the running program.
+std::string ProgramDirectory();
+
+// The sequence of tunes played (the scripted backend records them).
+const std::vector<std::string>& TunesPlayed();
+
+}  // namespace console

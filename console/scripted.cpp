@@ -1,0 +1,278 @@
+#include "console/scripted.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "console/state.h"
+#include "services/cp437.h"
+
+extern char** environ;
+
+namespace console {
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  int code;  // ordinary code, or minus the scan code
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", 13},        {"Esc", 27},          {"Tab", 9},          {"Shift+Tab", -15},
+    {"Backspace", 8},     {"Space", 32},        {"Home", -71},       {"End", -79},
+    {"PgUp", -73},        {"PgDn", -81},        {"Ins", -82},        {"Del", -83},
+    {"Up", -72},          {"Down", -80},        {"Left", -75},       {"Right", -77},
+    {"Ctrl+Left", -115},  {"Ctrl+Right", -116}, {"Ctrl+End", -117},
+};
+
+std::string Trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+bool NameToKey(const std::string& name, KeyEvent& ev) {
+  for (auto& k : kNamedKeys)
+    if (name == k.name) {
+      ev.keyString = key::StringOf(k.code);
+      return true;
+    }
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10 && name == "F" + std::to_string(n)) {
+      ev.keyString = key::Extended(58 + n);
+      return true;
+    }
+  }
+  if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
+    char c = name[4];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      ev.keyString = key::Extended(key::AltScanCode(c));
+      ev.alt = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ScriptParse ParseKeyScript(const std::string& text) {
+  ScriptParse out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    if (raw.compare(0, 5, "text ") == 0) {
+      std::string cp = services::Utf8ToCp437(raw.substr(5));
+      for (char c : cp) {
+        ScriptStep st;
+        st.key.keyString = std::string(1, c);
+        out.steps.push_back(st);
+      }
+      continue;
+    }
+    if (line == "snapshot") {
+      ScriptStep st;
+      st.kind = ScriptStep::kSnapshot;
+      out.steps.push_back(st);
+      continue;
+    }
+    if (line.compare(0, 6, "sleep ") == 0) {
+      char* end = nullptr;
+      std::string num = Trim(line.substr(6));
+      double s = std::strtod(num.c_str(), &end);
+      if (end && *end == '\0' && s >= 0 && !num.empty()) {
+        ScriptStep st;
+        st.kind = ScriptStep::kSleep;
+        st.seconds = s;
+        out.steps.push_back(st);
+        continue;
+      }
+    }
+    ScriptStep st;
+    if (NameToKey(line, st.key)) {
+      out.steps.push_back(st);
+      continue;
+    }
+    out.error = "line " + std::to_string(lineNo) + ": unknown key script line: " + line;
+    return out;
+  }
+  return out;
+}
+
+std::optional<double> ParseScriptTime(const std::string& text) {
+  std::tm tm{};
+  int d, m, y, hh, mm, ss;
+  if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &d, &m, &y, &hh, &mm, &ss) != 6) return std::nullopt;
+  tm.tm_mday = d;
+  tm.tm_mon = m - 1;
+  tm.tm_year = y - 1900;
+  tm.tm_hour = hh;
+  tm.tm_min = mm;
+  tm.tm_sec = ss;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<double>(t);
+}
+
+std::string FormatSnapshot(const ScreenImage& screen) {
+  std::string out;
+  for (int r = 0; r < kRows; ++r) {
+    std::string row;
+    for (int c = 0; c < kColumns; ++c) row.push_back(static_cast<char>(screen[static_cast<std::size_t>(r * kColumns + c)].ch));
+    out += services::Cp437ToUtf8(row, true) + "\n";
+  }
+  static const char* hex = "0123456789abcdef";
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      auto a = screen[static_cast<std::size_t>(r * kColumns + c)].attr;
+      out.push_back(hex[a >> 4]);
+      out.push_back(hex[a & 15]);
+    }
+    out.push_back('\n');
+  }
+  out += "=\n";
+  return out;
+}
+
+ScriptedBackend::ScriptedBackend(std::vector<ScriptStep> steps, double startTime, std::string screenFile)
+    : steps_(std::move(steps)), now_(startTime), screenFile_(std::move(screenFile)) {}
+
+std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
+  const char* keys = std::getenv("SAPIENTRON_KEYS");
+  std::ifstream in(keys ? keys : "", std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "SAPIENTRON_KEYS: cannot read %s\n", keys ? keys : "");
+    throw ProgramExit{2};
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ScriptParse parse = ParseKeyScript(ss.str());
+  if (!parse.error.empty()) {
+    std::fprintf(stderr, "SAPIENTRON_KEYS: %s\n", parse.error.c_str());
+    throw ProgramExit{2};
+  }
+  double start = static_cast<double>(std::time(nullptr));
+  if (const char* t = std::getenv("SAPIENTRON_TIME")) {
+    auto parsed = ParseScriptTime(t);
+    if (!parsed) {
+      std::fprintf(stderr, "SAPIENTRON_TIME: expected \"dd.mm.yyyy hh:mm:ss\"\n");
+      throw ProgramExit{2};
+    }
+    start = *parsed;
+  }
+  const char* screen = std::getenv("SAPIENTRON_SCREEN");
+  auto backend = std::make_unique<ScriptedBackend>(std::move(parse.steps), start, screen ? screen : "");
+  // A child program continues its parent's script where the parent is.
+  if (const char* state = std::getenv("SAPIENTRON_SCRIPT_STATE")) {
+    backend->stateFile_ = state;
+    std::ifstream st(state);
+    std::size_t pos;
+    double now;
+    if (st >> pos >> now) {
+      backend->position_ = pos;
+      backend->now_ = now;
+    }
+  }
+  if (const char* dt = std::getenv("SAPIENTRON_DISPLAY")) backend->displayType_ = std::atoi(dt);
+  return backend;
+}
+
+void ScriptedBackend::Snapshot(const ScreenImage& screen) {
+  std::string text = FormatSnapshot(screen);
+  snapshots_.push_back(text);
+  if (screenFile_.empty()) return;
+  std::ofstream out(screenFile_, std::ios::binary | std::ios::app);
+  out << text;
+}
+
+bool ScriptedBackend::ReadKey(int, KeyEvent& event) {
+  while (position_ < steps_.size()) {
+    const ScriptStep& st = steps_[position_++];
+    if (st.kind == ScriptStep::kSnapshot) {
+      detail::TickClock();
+      Snapshot(detail::State().screen);
+      continue;
+    }
+    if (st.kind == ScriptStep::kSleep) {
+      now_ += st.seconds;
+      return false;
+    }
+    event = st.key;
+    return true;
+  }
+  throw ProgramExit{kExitKeysExhausted};
+}
+
+int ScriptedBackend::RunChild(const std::vector<std::string>& argv) {
+  char tmpl[] = "/tmp/sapientron-script-XXXXXX";
+  int fd = ::mkstemp(tmpl);
+  if (fd < 0) return -1;
+  {
+    std::string state = std::to_string(position_) + " " + std::to_string(now_) + "\n";
+    if (::write(fd, state.data(), state.size()) < 0) {
+      ::close(fd);
+      ::unlink(tmpl);
+      return -1;
+    }
+    ::close(fd);
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::unlink(tmpl);
+    return -1;
+  }
+  if (pid == 0) {
+    ::setenv("SAPIENTRON_SCRIPT_STATE", tmpl, 1);
+    ::unsetenv("SAPIENTRON_SCREEN");
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::ifstream st(tmpl);
+  std::size_t pos;
+  double now;
+  if (st >> pos >> now) {
+    position_ = pos;
+    now_ = now;
+  }
+  ::unlink(tmpl);
+  if (WIFEXITED(status)) {
+    int code = WEXITSTATUS(status);
+    // The keys ran out inside the child: the whole run ends there.
+    if (code == kExitKeysExhausted && position_ >= steps_.size()) throw ProgramExit{kExitKeysExhausted};
+    return code == 127 ? -1 : code;
+  }
+  return -1;
+}
+
+void ScriptedBackend::Finish(const ScreenImage& finalScreen) {
+  if (finished_) return;
+  finished_ = true;
+  Snapshot(finalScreen);
+  if (!stateFile_.empty()) {
+    std::ofstream st(stateFile_, std::ios::trunc);
+    st << position_ << " " << std::to_string(now_) << "\n";
+  }
+}
+
+}  // namespace console

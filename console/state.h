@@ -1,0 +1,47 @@
+// The console's whole state in one value, so a test can make it afresh.
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/runtime.h"
+
+namespace console::detail {
+
+struct ClockState {
+  bool running = false;
+  int row = 1, col = 72, attr = 31;
+  long lastDrawn = -1;  // second of the day last drawn
+};
+
+struct PickLayout {
+  int pageFirst = 1;
+};
+
+struct ConsoleState {
+  ScreenImage screen{};
+  int cursorRow = 1, cursorCol = 1;
+  bool cursorVisible = true;
+  int shapeStart = 6, shapeStop = 7;
+  int fg = 7, bg = 0;
+  std::array<std::optional<ScreenImage>, 8> slots{};
+  ClockState clock;
+  PickLayout pick;
+  DisplayConfig config;
+  int displayType = 0;  // 0: not tested yet
+  bool altHeld = false;
+  bool numLock = false;
+  std::vector<std::string> tunes;
+  std::unique_ptr<Backend> backend;
+};
+
+ConsoleState& State();
+// Writes the clock cells when the second has changed.
+void TickClock();
+// Shows the screen through the backend.
+void Present();
+
+}  // namespace console::detail

@@ -1,0 +1,288 @@
+#include "console/terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <langinfo.h>
+#include <string>
+
+#include "console/keydecode.h"
+#include "services/cp437.h"
+#include "services/settings.h"
+
+namespace console {
+
+int AnsiColour(int vga, int colours) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int base = kAnsi[vga & 7];
+  return (vga >= 8 && colours >= 16) ? base + 8 : base;
+}
+
+namespace {
+
+// What a signal handler needs to give the terminal back.
+struct termios g_savedTermios;
+bool g_haveSavedTermios = false;
+std::string g_restoreSequence;  // leaves the alternate screen, shows the cursor
+volatile sig_atomic_t g_resized = 0;
+
+void OnFatalSignal(int sig) {
+  if (g_haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
+  if (!g_restoreSequence.empty()) {
+    ssize_t ignored = ::write(STDOUT_FILENO, g_restoreSequence.data(), g_restoreSequence.size());
+    (void)ignored;
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() {
+    if (::tcgetattr(STDIN_FILENO, &g_savedTermios) == 0) g_haveSavedTermios = true;
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    ::initscr();
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::keypad(stdscr, FALSE);  // keys are decoded by our own table
+    ::leaveok(stdscr, FALSE);
+    const char* rmcup = tigetstr("rmcup");
+    g_restoreSequence = std::string("\033[0m\033[0 q\033[?25h") +
+                        ((rmcup && rmcup != reinterpret_cast<char*>(-1)) ? rmcup : "") + "\n";
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnFatalSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnResize;
+    ::sigaction(SIGWINCH, &sa, nullptr);
+
+    if (LINES < kRows || COLS < kColumns) {
+      int lines = LINES, cols = COLS;
+      Close();
+      std::fprintf(stderr,
+                   "%s",
+                   services::Cp437ToUtf8("SAPIENTRON braucht ein Terminal mit mindestens 80 x 25 Zeichen"_cp).c_str());
+      std::fprintf(stderr, " (dieses hat %d x %d).\n", cols, lines);
+      throw ProgramExit{kExitRefused};
+    }
+    colour_ = ::has_colors();
+    if (colour_) {
+      ::start_color();
+      colours_ = COLORS;
+      wide_ = COLOR_PAIRS > 128;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg) {
+          if (!wide_ && fg >= 8) continue;
+          int pair = Pair(fg, bg);
+          if (pair > 0 && pair < COLOR_PAIRS)
+            ::init_pair(static_cast<short>(pair), static_cast<short>(AnsiColour(fg, colours_)),
+                        static_cast<short>(AnsiColour(bg, colours_)));
+        }
+    }
+    shown_.fill(Cell{0, 0});  // forces the first full draw
+  }
+
+  ~TerminalBackend() override { Close(); }
+
+  void Present(const ScreenImage& screen, int cursorRow, int cursorCol, bool cursorVisible, int shapeStart,
+               int) override {
+    if (closed_) return;
+    if (g_resized) {
+      g_resized = 0;
+      ::endwin();
+      ::refresh();
+      ::clear();
+      shown_.fill(Cell{0, 0});
+    }
+    for (int i = 0; i < kCells; ++i) {
+      const Cell& c = screen[static_cast<std::size_t>(i)];
+      if (c == shown_[static_cast<std::size_t>(i)]) continue;
+      shown_[static_cast<std::size_t>(i)] = c;
+      DrawCell(i / kColumns, i % kColumns, c);
+    }
+    bool block = shapeStart <= 2;
+    if (cursorVisible && cursorRow >= 1 && cursorRow <= kRows && cursorCol >= 1 && cursorCol <= kColumns) {
+      ::move(cursorRow - 1, cursorCol - 1);
+      ::curs_set(block ? 2 : 1);
+    } else {
+      ::curs_set(0);
+    }
+    ::refresh();
+    // Two clearly different cursors: a block for insert, an underline else.
+    if (cursorVisible && block != blockCursor_) {
+      blockCursor_ = block;
+      const char* seq = block ? "\033[2 q" : "\033[4 q";
+      ssize_t ignored = ::write(STDOUT_FILENO, seq, std::strlen(seq));
+      (void)ignored;
+    }
+  }
+
+  bool ReadKey(int timeoutMs, KeyEvent& event) override {
+    if (queue_.empty()) Fill(timeoutMs);
+    if (queue_.empty()) return false;
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  void DropTypeAhead() override {
+    queue_.clear();
+    pending_.clear();
+    char buf[256];
+    while (Readable(0))
+      if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) break;
+  }
+
+  double Now() override {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+  }
+
+  void Pause(double seconds) override {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+
+  void Tune(const std::string&) override {
+    if (services::GetSettings().bell && !closed_) ::beep();
+  }
+
+  int DisplayType() override { return colour_ ? 7 : 1; }
+
+  int RunChild(const std::vector<std::string>& argv) override {
+    ::def_prog_mode();
+    ::endwin();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    ::reset_prog_mode();
+    ::clearok(curscr, TRUE);
+    ::refresh();
+    shown_.fill(Cell{0, 0});
+    blockCursor_ = false;
+    queue_.clear();
+    pending_.clear();
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  void Finish(const ScreenImage&) override { Close(); }
+  bool Scripted() const override { return false; }
+
+ private:
+  int Pair(int fg, int bg) const { return wide_ ? 1 + bg * 16 + fg : bg * 8 + (fg & 7); }
+
+  void DrawCell(int row, int col, const Cell& c) {
+    wchar_t wch[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : services::kCp437ToUnicode[c.ch]), 0};
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
+    if (colour_) {
+      pair = static_cast<short>(Pair(fg, bg));
+      if (fg >= 8 && (!wide_ || colours_ < 16)) attrs |= A_BOLD;
+    } else {
+      if (bg != 0) attrs |= A_REVERSE;
+      if (fg >= 8) attrs |= A_BOLD;
+    }
+    if (c.attr & 128) attrs |= A_BLINK;
+    cchar_t cc;
+    ::setcchar(&cc, wch, attrs, pair, nullptr);
+    mvadd_wch(row, col, &cc);
+  }
+
+  bool Readable(int timeoutMs) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int rc = ::poll(&p, 1, timeoutMs);
+    return rc > 0 && (p.revents & (POLLIN | POLLHUP));
+  }
+
+  void ReadAvailable() {
+    char buf[256];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) pending_.append(buf, static_cast<std::size_t>(n));
+    if (n == 0) {
+      // The terminal is gone: end like a hang-up.
+      Close();
+      throw ProgramExit{kExitRefused};
+    }
+  }
+
+  void Fill(int timeoutMs) {
+    if (!Readable(timeoutMs)) return;
+    ReadAvailable();
+    for (;;) {
+      DecodedInput d = DecodeTerminalInput(pending_, false);
+      for (auto& k : d.keys) queue_.push_back(k);
+      pending_.erase(0, d.consumed);
+      if (pending_.empty()) return;
+      // The rest of an escape sequence arrives at once, or it was a lone Esc.
+      if (Readable(25)) {
+        ReadAvailable();
+        continue;
+      }
+      d = DecodeTerminalInput(pending_, true);
+      for (auto& k : d.keys) queue_.push_back(k);
+      pending_.erase(0, d.consumed);
+      return;
+    }
+  }
+
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    ssize_t ignored = ::write(STDOUT_FILENO, "\033[0 q", 5);
+    (void)ignored;
+    ::curs_set(1);
+    ::endwin();
+    if (g_haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = SIG_DFL;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) ::sigaction(sig, &sa, nullptr);
+  }
+
+  ScreenImage shown_{};
+  std::deque<KeyEvent> queue_;
+  std::string pending_;
+  bool colour_ = false;
+  bool wide_ = false;
+  int colours_ = 8;
+  bool blockCursor_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminalBackend() { return std::make_unique<TerminalBackend>(); }
+
+}  // namespace console

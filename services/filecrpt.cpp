@@ -1,0 +1,101 @@
+#include "services/filecrpt.h"
+
+#include <unistd.h>
+
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/settings.h"
+
+namespace services {
+
+void XorWithKey(std::string& data, std::string_view key) {
+  if (data.empty() || key.empty()) return;
+  const std::size_t k = key.size();
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] ^= key[i % k];
+}
+
+void ScrambleBytes(std::string& data, std::string_view key, std::string_view mixConstant) {
+  if (key.empty()) return;
+  std::string effective(key);
+  XorWithKey(effective, mixConstant);
+  const std::size_t length = data.size();
+  const std::size_t k = effective.size();
+  std::size_t block = length < 4096 ? length : 4096;
+  block -= length % k;
+  if (block == 0) block = length;
+  if (block == 0) return;
+  // The key stream restarts at the start of every block.
+  for (std::size_t start = 0; start < length; start += block) {
+    std::size_t end = start + block < length ? start + block : length;
+    for (std::size_t i = start, j = 0; i < end; ++i, ++j) {
+      data[i] ^= effective[j % k];
+    }
+  }
+}
+
+void ScrambleBytes(std::string& data, std::string_view key) {
+  ScrambleBytes(data, key, GetSettings().mixConstant);
+}
+
+void ScrambleFile(std::string_view name, std::string_view key) {
+  FileLock lock(name, FileLock::kExclusive, false);
+  if (!lock.Held()) return;
+  std::string data;
+  if (!ReadAll(lock.Fd(), data)) return;
+  ScrambleBytes(data, key);
+  ReplaceFile(name, data);
+}
+
+std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key) {
+  FileLock lock(name, FileLock::kShared, false);
+  if (!lock.Held()) return std::nullopt;
+  std::string data;
+  if (!ReadAll(lock.Fd(), data)) {
+    SetErrorCode(kDeviceIoError);
+    return std::nullopt;
+  }
+  ScrambleBytes(data, key);
+  return data;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto nl = text.find('\n', pos);
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::size_t stop = end;
+    if (stop > pos && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text.substr(pos, stop - pos));
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  return lines;
+}
+
+std::optional<std::vector<std::string>> ReadScrambledLines(std::string_view name, std::string_view key) {
+  auto plain = ReadScrambled(name, key);
+  if (!plain) return std::nullopt;
+  return SplitLines(*plain);
+}
+
+bool AppendScrambledLine(std::string_view name, std::string_view line, std::string_view key) {
+  FileLock lock(name, FileLock::kExclusive, true);
+  if (!lock.Held()) return false;
+  std::string data;
+  if (!ReadAll(lock.Fd(), data)) return false;
+  ScrambleBytes(data, key);
+  data.append(line);
+  data.append("\r\n");
+  ScrambleBytes(data, key);
+  return ReplaceFile(name, data);
+}
+
+bool WriteScrambled(std::string_view name, std::string_view plain, std::string_view key) {
+  FileLock lock(name, FileLock::kExclusive, true);
+  if (!lock.Held()) return false;
+  std::string data(plain);
+  ScrambleBytes(data, key);
+  return ReplaceFile(name, data);
+}
+
+}  // namespace services

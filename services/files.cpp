@@ -1,0 +1,468 @@
+#include "services/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "services/cp437.h"
+#include "services/errors.h"
+
+namespace services {
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Upper case for CP437 names: a..z and the umlauts that have capitals.
+char UpperCp437(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0x84: return static_cast<char>(0x8E);  // ä
+    case 0x94: return static_cast<char>(0x99);  // ö
+    case 0x81: return static_cast<char>(0x9A);  // ü
+    default: return UpperAscii(c);
+  }
+}
+
+std::string UpperName(std::string_view cpName) {
+  std::string s(cpName);
+  for (char& c : s) c = UpperCp437(c);
+  return s;
+}
+
+// Splits "dir/NAME" into the directory to search and the last part.
+void SplitName(std::string_view name, std::string& dir, std::string& base) {
+  auto slash = name.find_last_of("/\\");
+  if (slash == std::string_view::npos) {
+    dir = ".";
+    base = std::string(name);
+  } else {
+    dir = Cp437ToUtf8(name.substr(0, slash == 0 ? 1 : slash));
+    base = std::string(name.substr(slash + 1));
+  }
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& utf8Base) {
+  return dir == "." ? utf8Base : dir + "/" + utf8Base;
+}
+
+// Every regular file of a directory whose CP437 name matches the pattern,
+// in directory order.  Sets the error code for a missing directory.
+std::vector<std::pair<std::string, std::string>> Matches(std::string_view pattern) {
+  std::vector<std::pair<std::string, std::string>> out;  // (path, cp437 name)
+  if (pattern.size() > 78) {
+    SetErrorCode(kBadFileName);
+    return out;
+  }
+  std::string dir, base;
+  SplitName(pattern, dir, base);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    SetErrorCode(errno == ENOENT ? kPathNotFound : CodeFromErrno(errno));
+    return out;
+  }
+  while (dirent* e = ::readdir(d)) {
+    std::string cpName = Utf8ToCp437(e->d_name);
+    if (cpName == "." || cpName == "..") continue;
+    if (!MatchesPattern(base, cpName)) continue;
+    std::string path = JoinPath(dir, e->d_name);
+    if (IsRegular(path)) out.emplace_back(path, cpName);
+  }
+  ::closedir(d);
+  return out;
+}
+
+// Handle table: the suite's handles start at 5 so that 0..4 stay the
+// system's, as the programs expect.
+std::map<int, int> g_handles;  // handle -> descriptor
+int g_nextHandle = 5;
+
+int Descriptor(int handle) {
+  auto it = g_handles.find(handle);
+  return it == g_handles.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  // Classic wildcard match with backtracking on '*'.
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperCp437(pattern[p]) == UpperCp437(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // "NAME.*" also matches a name without extension, as on DOS.
+  if (p + 1 == pattern.size() && pattern[p] == '.' ) return true;
+  if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
+  return p == pattern.size();
+}
+
+std::optional<std::string> FindFile(std::string_view name) {
+  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return std::nullopt;
+  std::string dir, base;
+  SplitName(name, dir, base);
+  std::string exact = JoinPath(dir, Cp437ToUtf8(base));
+  if (IsRegular(exact)) return exact;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  std::string want = UpperName(base);
+  while (dirent* e = ::readdir(d)) {
+    if (UpperName(Utf8ToCp437(e->d_name)) == want) {
+      std::string path = JoinPath(dir, e->d_name);
+      if (IsRegular(path)) {
+        found = path;
+        break;
+      }
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string PathForWriting(std::string_view name) {
+  if (auto p = FindFile(name)) return *p;
+  std::string dir, base;
+  SplitName(name, dir, base);
+  return JoinPath(dir, Cp437ToUtf8(UpperName(base)));
+}
+
+bool FileExists(std::string_view nameOrPattern) {
+  SetErrorCode(0);
+  if (nameOrPattern.size() > 78) {
+    SetErrorCode(kBadFileName);
+    return false;
+  }
+  if (nameOrPattern.find_first_of("*?") == std::string_view::npos) return FindFile(nameOrPattern).has_value();
+  auto m = Matches(nameOrPattern);
+  if (LastErrorCode() == kPathNotFound) SetErrorCode(0);
+  return !m.empty();
+}
+
+int FileCount(std::string_view pattern) {
+  SetErrorCode(0);
+  return static_cast<int>(Matches(pattern).size());
+}
+
+std::vector<std::string> ListFiles(std::string_view pattern) {
+  SetErrorCode(0);
+  std::vector<std::string> names;
+  for (auto& [path, cpName] : Matches(pattern)) {
+    std::string n = UpperName(cpName);
+    if (n.size() < 12) n.resize(12, ' ');
+    names.push_back(n);
+  }
+  return names;
+}
+
+std::int32_t FileSizeByName(std::string_view name) {
+  SetErrorCode(0);
+  auto p = FindFile(name);
+  struct stat st;
+  if (!p || ::stat(p->c_str(), &st) != 0) return -1;
+  return static_cast<std::int32_t>(st.st_size);
+}
+
+int OpenFile(std::string_view name, int access, int share) {
+  SetErrorCode(0);
+  if (access < 0 || access > 2 || share < 0 || share > 4) {
+    SetErrorCode(kInvalidParameter);
+    return -1;
+  }
+  if (name.size() > 78) {
+    SetErrorCode(kBadFileName);
+    return -1;
+  }
+  int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  std::string path = access == 0 ? FindFile(name).value_or(Cp437ToUtf8(name)) : PathForWriting(name);
+  if (access != 0) flags |= O_CREAT;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return -1;
+  }
+  int handle = g_nextHandle++;
+  if (g_nextHandle > 32000) g_nextHandle = 5;
+  g_handles[handle] = fd;
+  return handle;
+}
+
+int OpenReadWrite(std::string_view name) {
+  SetErrorCode(0);
+  auto path = FindFile(name);
+  if (!path) {
+    SetErrorCode(kFileNotFound);
+    return -1;
+  }
+  return OpenFile(name, 2, 0);
+}
+
+void CloseFile(int handle) {
+  SetErrorCode(0);
+  int fd = Descriptor(handle);
+  if (handle <= 4 || fd < 0) {
+    SetErrorCode(kBadFileNumber);
+    return;
+  }
+  if (::close(fd) != 0) SetErrorCode(CodeFromErrno(errno));
+  g_handles.erase(handle);
+}
+
+void CloseAllFiles() {
+  for (auto& [handle, fd] : g_handles) ::close(fd);
+  g_handles.clear();
+}
+
+namespace {
+// Reads up to count bytes; returns how many arrived or -1.
+long ReadUpTo(int fd, char* buffer, long count) {
+  long got = 0;
+  while (got < count) {
+    ssize_t n = ::read(fd, buffer + got, static_cast<size_t>(count - got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+}  // namespace
+
+void ReadBlock(int handle, char* buffer, std::int32_t count) {
+  SetErrorCode(0);
+  int fd = Descriptor(handle);
+  if (fd < 0) {
+    SetErrorCode(kBadFileNumber);
+    return;
+  }
+  if (count <= 0) {
+    SetErrorCode(kBufferTooSmall);
+    return;
+  }
+  long got = ReadUpTo(fd, buffer, count);
+  if (got < 0)
+    SetErrorCode(CodeFromErrno(errno));
+  else if (got < count)
+    SetErrorCode(kInputPastEnd);
+}
+
+void ReadInto(int handle, std::string& text) {
+  SetErrorCode(0);
+  if (text.empty()) {
+    SetErrorCode(kBufferTooSmall);
+    return;
+  }
+  ReadBlock(handle, text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+void WriteText(int handle, std::string_view text) {
+  SetErrorCode(0);
+  int fd = Descriptor(handle);
+  if (fd < 0) {
+    SetErrorCode(kBadFileNumber);
+    return;
+  }
+  if (text.empty()) {
+    SetErrorCode(kBufferTooSmall);
+    return;
+  }
+  if (!WriteAll(fd, text)) SetErrorCode(errno == ENOSPC ? kDiskFull : kDiskFull);
+}
+
+void SeekFile(int handle, std::int32_t position) {
+  SetErrorCode(0);
+  int fd = Descriptor(handle);
+  if (handle == 0 || fd < 0) {
+    SetErrorCode(kBadFileNumber);
+    return;
+  }
+  if (::lseek(fd, position, SEEK_SET) < 0) SetErrorCode(CodeFromErrno(errno));
+}
+
+std::int32_t FileLength(int handle) {
+  SetErrorCode(0);
+  int fd = Descriptor(handle);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    SetErrorCode(kBadFileNumber);
+    return -1;
+  }
+  return static_cast<std::int32_t>(st.st_size);
+}
+
+bool ReadAll(int fd, std::string& out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view name) {
+  SetErrorCode(0);
+  auto path = FindFile(name);
+  if (!path) {
+    SetErrorCode(kFileNotFound);
+    return std::nullopt;
+  }
+  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return std::nullopt;
+  }
+  std::string data;
+  bool ok = ReadAll(fd, data);
+  if (!ok) SetErrorCode(CodeFromErrno(errno));
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return data;
+}
+
+bool ReplaceFile(std::string_view name, std::string_view content) {
+  SetErrorCode(0);
+  std::string path = PathForWriting(name);
+  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+  int err = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    SetErrorCode(err == ENOSPC ? kDiskFull : CodeFromErrno(err));
+  }
+  return ok;
+}
+
+bool AppendToFile(std::string_view name, std::string_view content) {
+  SetErrorCode(0);
+  FileLock lock(name, FileLock::kExclusive, true);
+  if (!lock.Held()) return false;
+  if (::lseek(lock.Fd(), 0, SEEK_END) < 0 || !WriteAll(lock.Fd(), content)) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFile(std::string_view name) {
+  SetErrorCode(0);
+  auto path = FindFile(name);
+  if (!path) {
+    SetErrorCode(kFileNotFound);
+    return false;
+  }
+  if (::unlink(path->c_str()) != 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  SetErrorCode(0);
+  auto src = FindFile(from);
+  if (!src) {
+    SetErrorCode(kFileNotFound);
+    return false;
+  }
+  std::string dst = PathForWriting(to);
+  if (::rename(src->c_str(), dst.c_str()) != 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+FileLock::FileLock(std::string_view name, Mode mode, bool create) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    auto found = FindFile(name);
+    if (!found && !create) {
+      SetErrorCode(kFileNotFound);
+      return;
+    }
+    std::string path = found ? *found : PathForWriting(name);
+    int flags = (mode == kExclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+      SetErrorCode(CodeFromErrno(errno));
+      return;
+    }
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = mode == kExclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    int rc;
+    do {
+      rc = ::fcntl(fd, F_OFD_SETLKW, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      SetErrorCode(kLockingConflict);
+      ::close(fd);
+      return;
+    }
+    // The file may have been replaced while we waited: lock the new one.
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+        held.st_dev == now.st_dev) {
+      fd_ = fd;
+      path_ = path;
+      return;
+    }
+    ::close(fd);
+  }
+  SetErrorCode(kLockingConflict);
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace services

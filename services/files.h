@@ -1,0 +1,78 @@
+// Files of the program directory.  Names are DOS names in CP437, compared
+// without regard to case; a new file gets the upper-case name.  On disk the
+// names are UTF-8 so that `ls` shows umlauts right.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace services {
+
+// The on-disk path (UTF-8) of the existing regular file whose name matches
+// name without regard to case, or nothing.  Names with a directory part are
+// resolved relative to the current directory, the last part by case.
+std::optional<std::string> FindFile(std::string_view name);
+// The path to use for writing name: the existing file of that name in any
+// case, else the upper-case name.
+std::string PathForWriting(std::string_view name);
+// True when a case-insensitive DOS pattern (* and ?) matches a name.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// Presence and directory services.  Failures set the error code.
+bool FileExists(std::string_view nameOrPattern);
+int FileCount(std::string_view pattern);
+// The matching names as the system reports them (upper case, NAME.EXT),
+// each padded with blanks to 12 characters, in directory order.
+std::vector<std::string> ListFiles(std::string_view pattern);
+std::int32_t FileSizeByName(std::string_view name);
+
+// Handle-based input and output.  Handles 0..4 belong to the system.
+int OpenFile(std::string_view name, int access, int share);
+int OpenReadWrite(std::string_view name);
+void CloseFile(int handle);
+void ReadInto(int handle, std::string& text);
+void ReadBlock(int handle, char* buffer, std::int32_t count);
+void WriteText(int handle, std::string_view text);
+void SeekFile(int handle, std::int32_t position);
+std::int32_t FileLength(int handle);
+// Closes every handle the program opened (the error handler, hand-over).
+void CloseAllFiles();
+
+// Whole-file helpers for the programs' own access.  ReadWholeFile gives
+// nothing when the file is missing or unreadable (error code set).
+std::optional<std::string> ReadWholeFile(std::string_view name);
+// Writes a file anew through a temporary file, sync and rename, so that a
+// crash leaves either the old or the new content.
+bool ReplaceFile(std::string_view name, std::string_view content);
+// Appends bytes under an exclusive lock, creating the file when missing.
+bool AppendToFile(std::string_view name, std::string_view content);
+bool RemoveFile(std::string_view name);
+bool RenameFile(std::string_view from, std::string_view to);
+
+// An exclusive or shared lock on a file of the program directory, held
+// for the lifetime of the value.  It locks the file that the name refers to
+// when the lock is granted, so a writer that replaces the file by rename
+// and a reader that opened the old one cannot meet half way.
+class FileLock {
+ public:
+  enum Mode { kShared, kExclusive };
+  FileLock(std::string_view name, Mode mode, bool create);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Reads all bytes from a descriptor; writes all bytes to one.
+bool ReadAll(int fd, std::string& out);
+bool WriteAll(int fd, std::string_view data);
+
+}  // namespace services

@@ -1,0 +1,28 @@
+// The trainer's settings.  Defaults are the system's own values; an
+// optional file SAPIENTRON.INI in the program directory and environment
+// variables override them.  Secret values are never shown or logged.
+#pragma once
+#include <string>
+
+namespace services {
+
+struct Settings {
+  std::string scrambleKey = "Fd1#lE";     // CP437, for the four scrambled files
+  std::string mixConstant = "q4Vx&r";     // CP437, the scrambler's mixing constant
+  std::string overviewPassword = "%%QJ";  // CP437, the overview user "@@SA"
+  // Printer target: empty (no printer), a device or file to append to, or
+  // "|command" to pipe each printout into.
+  std::string printer;
+  bool printerUtf8 = false;  // command targets may ask for UTF-8 output
+  bool bell = true;          // tunes ring the terminal bell
+};
+
+// The settings of this run, read once from the current directory and the
+// environment.
+const Settings& GetSettings();
+// Reads the settings anew (tests change the directory or the environment).
+void ReloadSettings();
+// Parses the settings file text over the defaults (exposed for tests).
+Settings ParseSettings(const std::string& fileText);
+
+}  // namespace services
