@@ -10,6 +10,7 @@
 #include "console/scripted.h"
 #include "console/state.h"
 #include "console/terminal.h"
+#include "services/cp437.h"
 #include "services/files.h"
 
 namespace console {
@@ -31,11 +32,22 @@ std::unique_ptr<Backend> BackendFromEnvironment() {
 Backend& CurrentBackend() { return *State().backend; }
 bool HasBackend() { return State().backend != nullptr; }
 
+namespace {
+std::string g_exitMessage;
+}
+
+void SetExitMessage(const std::string& text) { g_exitMessage = text; }
+
 void Finish() {
   auto& s = State();
   if (!s.backend) return;
   s.backend->Finish(s.screen);
   s.backend.reset();
+  if (!g_exitMessage.empty()) {
+    std::string utf8 = services::Cp437ToUtf8(g_exitMessage);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+    g_exitMessage.clear();
+  }
 }
 
 int RunProgram(const std::function<int()>& body) {

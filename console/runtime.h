@@ -61,6 +61,10 @@ bool HasBackend();
 // Gives the terminal back and drops the backend (idempotent).
 void Finish();
 
+// A closing message (CP437) written to the restored terminal after the
+// program's screen is gone, so a fatal start-up message stays readable.
+void SetExitMessage(const std::string& text);
+
 // Runs a program body with the backend of the environment; returns the exit
 // status.  Every way out gives the terminal back.
 int RunProgram(const std::function<int()>& body);

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "services/filecrpt.h"
+#include "services/settings.h"
+#include "support.h"
+
+namespace {
+
+using namespace services;
+
+// The block rule written out a second way: walk the file byte by byte and
+// count the position inside the current block.
+std::string ReferenceScramble(std::string data, const std::string& key, const std::string& mix) {
+  std::string k = key;
+  for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<char>(k[i] ^ mix[i % mix.size()]);
+  long length = static_cast<long>(data.size());
+  long block = (length < 4096 ? length : 4096) - length % static_cast<long>(k.size());
+  if (block == 0) block = length;
+  long inBlock = 0;
+  for (long i = 0; i < length; ++i) {
+    data[static_cast<std::size_t>(i)] ^= k[static_cast<std::size_t>(inBlock % static_cast<long>(k.size()))];
+    if (++inBlock == block) inBlock = 0;
+  }
+  return data;
+}
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, 0);
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + 7) % 251);
+  return s;
+}
+
+TEST(Scrambler, MatchesTheBlockRuleForEveryLength) {
+  const Settings d;
+  for (std::size_t n = 0; n <= 9000; ++n) {
+    std::string plain = Pattern(n), s = plain;
+    ScrambleBytes(s, d.scrambleKey, d.mixConstant);
+    ASSERT_EQ(s, ReferenceScramble(plain, d.scrambleKey, d.mixConstant)) << "length " << n;
+    ScrambleBytes(s, d.scrambleKey, d.mixConstant);
+    ASSERT_EQ(s, plain) << "length " << n;
+  }
+}
+
+TEST(Scrambler, WorkedExamples) {
+  const Settings d;
+  std::string k = d.scrambleKey;
+  XorWithKey(k, d.mixConstant);
+  // L = 20, k = 6: B = 18, bytes 18 and 19 start again with K[0], K[1].
+  std::string z(20, 0);
+  ScrambleBytes(z, d.scrambleKey, d.mixConstant);
+  EXPECT_EQ(z.substr(0, 6), k);
+  EXPECT_EQ(z.substr(12, 6), k);
+  EXPECT_EQ(z.substr(18, 2), k.substr(0, 2));
+  // L = 5000: B = 4094; the second block starts with K[0].
+  std::string big(5000, 0);
+  ScrambleBytes(big, d.scrambleKey, d.mixConstant);
+  EXPECT_EQ(big[4094], k[0]);
+  EXPECT_EQ(big[4093], k[4093 % 6]);
+  // L = 5: one block of five bytes.
+  std::string five(5, 0);
+  ScrambleBytes(five, d.scrambleKey, d.mixConstant);
+  EXPECT_EQ(five, k.substr(0, 5));
+}
+
+class ScrambledFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  testsupport::TempDir dir_;
+  std::filesystem::path old_;
+  const std::string key_ = Settings{}.scrambleKey;
+};
+
+TEST_F(ScrambledFiles, ToggleTwiceGivesTheSameBytesAndEmptyStaysEmpty) {
+  dir_.Write("MASTER.DAX", "Zeile 1\r\nZeile 2\r\n");
+  ScrambleFile("master.dax", key_);
+  EXPECT_NE(dir_.Read("MASTER.DAX"), "Zeile 1\r\nZeile 2\r\n");
+  ScrambleFile("master.dax", key_);
+  EXPECT_EQ(dir_.Read("MASTER.DAX"), "Zeile 1\r\nZeile 2\r\n");
+  dir_.Write("EMPTY.DAX", "");
+  ScrambleFile("empty.dax", key_);
+  EXPECT_EQ(dir_.Read("EMPTY.DAX"), "");
+  ScrambleFile("missing.dax", key_);  // nothing happens
+  EXPECT_FALSE(dir_.Exists("MISSING.DAX"));
+}
+
+TEST_F(ScrambledFiles, AppendAndReadNeverLeaveThePlainFormOnDisk) {
+  ASSERT_TRUE(AppendScrambledLine("USERSN.DAX", "Hans          geheim", key_));
+  ASSERT_TRUE(AppendScrambledLine("usersn.dax", "Eva           x", key_));
+  std::string disk = dir_.Read("USERSN.DAX");
+  EXPECT_EQ(disk.find("Hans"), std::string::npos);
+  std::string plain = disk;
+  ScrambleBytes(plain, key_);
+  EXPECT_EQ(plain, "Hans          geheim\r\nEva           x\r\n");
+  auto lines = ReadScrambledLines("USERSN.DAX", key_);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"Hans          geheim", "Eva           x"}));
+  EXPECT_EQ(dir_.Read("USERSN.DAX"), disk);
+  EXPECT_FALSE(ReadScrambledLines("NIX.DAX", key_));
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
+}
+
+TEST_F(ScrambledFiles, ConcurrentAppendsEachArriveWhole) {
+  constexpr int kWriters = 10, kLines = 15;
+  for (int w = 0; w < kWriters; ++w) {
+    if (::fork() == 0) {
+      for (int i = 0; i < kLines; ++i)
+        AppendScrambledLine("MASTER.DAX", "Schreiber " + std::to_string(w) + " Zeile " + std::to_string(i), key_);
+      ::_exit(0);
+    }
+  }
+  for (int w = 0; w < kWriters; ++w) ::wait(nullptr);
+  auto lines = ReadScrambledLines("MASTER.DAX", key_);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), static_cast<std::size_t>(kWriters * kLines));
+  for (const auto& l : *lines) EXPECT_EQ(l.rfind("Schreiber ", 0), 0u) << l;
+}
+
+TEST(Settings, FileOverridesDefaults) {
+  Settings s = ParseSettings("# Kommentar\nscramble_key = abc\nbell=no\nprinter = |lp\nunknown = 1\n");
+  EXPECT_EQ(s.scrambleKey, "abc");
+  EXPECT_EQ(s.mixConstant, "q4Vx&r");
+  EXPECT_EQ(s.overviewPassword, "%%QJ");
+  EXPECT_FALSE(s.bell);
+  EXPECT_EQ(s.printer, "|lp");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Helpers for whole-program tests: a temporary program directory with a
+// small fixture installation, and runs of a program in scripted mode whose
+// screens are read back from the screen file.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// build/bin, where the programs are.
+std::string BinDir();
+
+// A temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void Remove(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// A question of the fixture bank (CP437 texts).
+struct FixtureQuestion {
+  std::vector<std::string> lines;  // up to 18 text lines
+  int questionLines = 1;
+  int answerLength = 1;
+  int highestChoice = 3;
+  std::string solution = "1";
+  std::string points;  // blank means 1
+  std::vector<std::string> help;  // up to 15 lines
+};
+
+// One 1439-byte FRAGEN.DAX record and one 975-byte HELP.DAX record.
+std::string QuestionRecordBytes(const FixtureQuestion& q);
+std::string HelpRecordBytes(const FixtureQuestion& q);
+// A screen image file: header 253 and 2000 cells of one character/attribute.
+std::string ScreenImageBytes(char ch, unsigned char attr);
+
+// The small installation every whole-program test starts from: 20 choice
+// questions in two topics (1-10, 11-20), ANZFRAGN.DAX, THMFRAG.DAX,
+// SATZ.DAX, PRINTER.DAX, bild.scr, auswert.Scr, ANALYSE.SCR, FIKAT.CHR.
+void WriteFixtureInstallation(const TempDir& dir);
+
+// One screen of the screen file.
+struct ScreenShot {
+  std::vector<std::u32string> text;  // 25 rows of 80 characters
+  std::vector<std::string> attrs;    // 25 rows of 160 hex digits
+  // Characters count, rows and columns from 1; text comes back as UTF-8.
+  std::string Text(int row, int col, int count) const;
+  std::string Row(int row) const { return Text(row, 1, 80); }
+  int Attr(int row, int col) const;
+  // True when the UTF-8 text appears anywhere on the screen.
+  bool Contains(const std::string& utf8) const;
+};
+std::vector<ScreenShot> ParseScreenFile(const std::string& text);
+
+struct RunResult {
+  int status = -1;
+  std::vector<ScreenShot> screens;  // snapshots, then the final screen
+  std::string errorOutput;
+  const ScreenShot& Final() const { return screens.back(); }
+};
+
+// Runs program (a name in build/bin) in dir with the key script, the fixed
+// clock and extra environment variables; no terminal is used.
+RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
+                      const std::string& time = "22.12.2026 09:00:00",
+                      const std::map<std::string, std::string>& env = {});
+
+}  // namespace testsupport
