@@ -7,6 +7,9 @@
 //   demotool text SRC OUT [options]    UTF-8 text -> CP437 text with CR LF
 //   demotool scrambled SRC OUT [opts]  the same, then scrambled with the
 //                                      trainer's default key
+//   demotool bank TOPICS KEYWORDS EXAM OUTDIR
+//                                      the question bank files (see
+//                                      banksource.h)
 // Text options: --width N (longest line), --max-lines N, --lines N (exact
 // count), --comments (drop source lines starting with "//").
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "install/tools/banksource.h"
 #include "install/tools/screensource.h"
 #include "install/tools/textsource.h"
 #include "services/filecrpt.h"
@@ -26,7 +30,8 @@ using installtools::SourceError;
 int Usage() {
   std::fprintf(stderr,
                "usage: demotool screen SRC OUT | screen-source IMAGE OUT |\n"
-               "       demotool text|scrambled SRC OUT [--width N] [--max-lines N] [--lines N] [--comments]\n");
+               "       demotool text|scrambled SRC OUT [--width N] [--max-lines N] [--lines N] [--comments] |\n"
+               "       demotool bank TOPICS KEYWORDS EXAM OUTDIR\n");
   return 2;
 }
 
@@ -38,7 +43,39 @@ std::size_t NumberArgument(const std::vector<std::string>& args, std::size_t& i)
   return static_cast<std::size_t>(std::stoul(v));
 }
 
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+int BuildBankFiles(const std::vector<std::string>& args) {
+  if (args.size() != 5) return Usage();
+  const std::string &topics = args[1], &keywords = args[2], &exam = args[3], &outdir = args[4];
+  const std::string folder = DirectoryOf(topics);
+  try {
+    installtools::BankFiles files = installtools::BuildBank(
+        installtools::ReadSource(topics), installtools::ReadSource(keywords), installtools::ReadSource(exam),
+        [&](const std::string& file) { return installtools::ReadSource(folder + "/" + file); });
+    for (const auto& [name, bytes] : files) installtools::WriteOutput(outdir + "/" + name, bytes);
+  } catch (const installtools::BankSourceError& e) {
+    std::string source = e.source == "topic list"     ? topics
+                         : e.source == "keyword list" ? keywords
+                         : e.source == "exam list"    ? exam
+                                                      : folder + "/" + e.source;
+    if (e.line > 0)
+      std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), e.line, e.what());
+    else
+      std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demotool: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "bank") return BuildBankFiles(args);
   if (args.size() < 3) return Usage();
   const std::string& command = args[0];
   const std::string& source = args[1];
