@@ -9,7 +9,6 @@
 
 namespace {
 
-using testsupport::kTitleKey;
 using testsupport::RunScripted;
 using testsupport::TempDir;
 
@@ -20,7 +19,7 @@ class Startup : public testing::Test {
 };
 
 TEST_F(Startup, DrawsTheMainScreen) {
-  auto run = RunScripted("sapi_5a", dir_, kTitleKey);
+  auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
   const auto& s = run.Final();
   for (int col = 1; col <= 80; ++col) {
@@ -28,7 +27,7 @@ TEST_F(Startup, DrawsTheMainScreen) {
     ASSERT_EQ(s.Attr(24, col), 1) << col;
     ASSERT_EQ(s.Attr(25, col), 112) << col;
   }
-  EXPECT_EQ(s.Row(25), "  22.12.26  │   MENÜAUSWAHL MIT ←→ CURSORTASTEN - ZURÜCK MIT [ESC]   │ 09:00:00 ");
+  EXPECT_EQ(s.Row(25), "  22.12.26 │   MENÜAUSWAHL MIT ←→ CURSORTASTEN - ZURÜCK MIT [ESC]   │ 09:00:00  ");
   // The picture of bild.scr fills the rest (the menu bar may cover row 1).
   EXPECT_EQ(s.Text(12, 1, 3), "▒▒▒");
   EXPECT_EQ(s.Attr(12, 40), 0x17);
@@ -36,19 +35,19 @@ TEST_F(Startup, DrawsTheMainScreen) {
 
 TEST_F(Startup, CreatesAnEmptyScrambledLogAndKeepsAnExistingOne) {
   ASSERT_FALSE(dir_.Exists("MASTER.DAX"));
-  RunScripted("sapi_5a", dir_, kTitleKey);
+  RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   ASSERT_TRUE(dir_.Exists("MASTER.DAX"));
   EXPECT_EQ(dir_.Read("MASTER.DAX"), "");
   std::string line = "Eva        22.12.26", scrambled = line;
   services::ScrambleBytes(scrambled, services::Settings{}.scrambleKey, services::Settings{}.mixConstant);
   dir_.Write("MASTER.DAX", scrambled);
-  RunScripted("sapi_5a", dir_, kTitleKey);
+  RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   EXPECT_EQ(dir_.Read("MASTER.DAX"), scrambled);
 }
 
 TEST_F(Startup, MissingPrinterFileIsCreatedWithM) {
   dir_.Remove("PRINTER.DAX");
-  auto run = RunScripted("sapi_5a", dir_, kTitleKey);
+  auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   EXPECT_EQ(dir_.Read("PRINTER.DAX"), "M\r\n");
   EXPECT_EQ(run.Final().Attr(24, 1), 1);  // the start-up went on to the main screen
 }
@@ -59,12 +58,13 @@ TEST_F(Startup, MissingFilesBoxThenErrorScreen) {
   struct Case {
     const char* file;
     const char* context;
-  } cases[] = {{"SATZ.DAX", "2"}, {"bild.scr", "0"}, {"auswert.Scr", "0"}};
+    bool afterTitle;  // the file is read after the title picture
+  } cases[] = {{"SATZ.DAX", "2", false}, {"bild.scr", "0", true}, {"auswert.Scr", "0", true}};
   for (const Case& c : cases) {
     TempDir dir;
     testsupport::WriteFixtureInstallation(dir);
     dir.Remove(c.file);
-    auto run = RunScripted("sapi_5a", dir, kTitleKey + "snapshot\nEnter\n");
+    auto run = RunScripted("sapi_5a", dir, (c.afterTitle ? testsupport::TitleKey() : "") + "snapshot\nEnter\n");
     ASSERT_EQ(run.screens.size(), 2u) << c.file << run.errorOutput;
     const auto& box = run.screens[0];
     EXPECT_EQ(box.Text(10, 14, 59), " ACHTUNG! ES SIND NICHT ALLE BENÖTIGTEN DATEIEN VORHANDEN. ") << c.file;
@@ -106,7 +106,7 @@ TEST_F(Startup, BankCheckMessages) {
     TempDir dir;
     testsupport::WriteFixtureInstallation(dir);
     c.prepare(dir);
-    auto run = RunScripted("sapi_5a", dir, kTitleKey);
+    auto run = RunScripted("sapi_5a", dir, testsupport::TitleKey());
     ASSERT_FALSE(run.screens.empty()) << c.what;
     const auto& s = run.Final();
     std::string text = c.text;
@@ -120,7 +120,7 @@ TEST_F(Startup, BankCheckMessages) {
 
 TEST_F(Startup, ABankOfAThousandBytesPassesTheEmptinessCheck) {
   dir_.Write("FRAGEN.DAX", std::string(1000, ' '));
-  auto run = RunScripted("sapi_5a", dir_, kTitleKey);
+  auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   EXPECT_EQ(run.Final().Attr(24, 1), 1);  // main screen reached
 }
 
@@ -129,7 +129,7 @@ TEST_F(Startup, BrokenScreenImagesEndWithAClearMessage) {
     TempDir dir;
     testsupport::WriteFixtureInstallation(dir);
     dir.Write("bild.scr", bytes);
-    auto run = RunScripted("sapi_5a", dir, kTitleKey);
+    auto run = RunScripted("sapi_5a", dir, testsupport::TitleKey());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.Final().Contains("bild.scr ist beschädigt"));
   }

@@ -74,8 +74,9 @@ struct RunResult {
 // The trainer starts the title picture first (`savga titel`); the viewer
 // waits for a key, so the first key of every trainer script ends the title
 // picture (the fixture has no TITEL.PCX: the viewer shows its missing-file
-// message).  kTitleKey is that first line.
-inline const std::string kTitleKey = "Space\n";
+// message).  TitleKey() is that first line, or nothing while no viewer is
+// built next to the trainer.
+std::string TitleKey();
 
 // Runs program (a name in build/bin) in dir with the key script, the fixed
 // clock and extra environment variables; no terminal is used.

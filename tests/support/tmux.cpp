@@ -46,10 +46,10 @@ bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2
 TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int width, int height) {
   static int counter = 0;
   socket_ = "sapientron-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-       " -e LANG=C.UTF-8 -e TERM=tmux-256color -c " + Quote(dir) + " " + Quote(command));
-  Tmux("set-option -g remain-on-exit on");
-  Tmux("set-option -g status off");
+  // remain-on-exit before the program starts, so a quick end is still seen.
+  Tmux("-f /dev/null set-option -g remain-on-exit on \\; set-option -g status off \\; new-session -d -x " +
+       std::to_string(width) + " -y " + std::to_string(height) + " -e LANG=C.UTF-8 -e TERM=tmux-256color -c " +
+       Quote(dir) + " " + Quote(command));
 }
 
 TmuxSession::~TmuxSession() { Tmux("kill-server"); }
@@ -94,8 +94,14 @@ bool TmuxSession::WaitFor(const std::string& utf8, double seconds) {
 
 int TmuxSession::WaitForExit(double seconds) {
   for (double t = 0; t < seconds; t += 0.1) {
-    std::string dead = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
-    if (dead.rfind("1 ", 0) == 0) return std::atoi(dead.c_str() + 2);
+    // "dead|status|signal": a program ended by a signal has no status.
+    std::string dead = Tmux("display-message -p '#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}'");
+    auto bar1 = dead.find('|'), bar2 = dead.find('|', bar1 + 1);
+    if (dead.rfind("1|", 0) == 0 && bar2 != std::string::npos) {
+      std::string status = dead.substr(bar1 + 1, bar2 - bar1 - 1), signal = dead.substr(bar2 + 1);
+      if (!status.empty()) return std::atoi(status.c_str());
+      if (!signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0]))) return 128 + std::atoi(signal.c_str());
+    }
     Sleep(0.1);
   }
   return -1;
