@@ -55,7 +55,7 @@ TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
     tmux.SendKeys({"Space"});
   }
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
-  ::kill(tmux.PanePid(), SIGTERM);
+  ::kill(tmux.ProgramPid(), SIGTERM);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
   // The alternate screen is left: the trainer's screen is gone.
   for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find("MENÜAUSWAHL"), std::string::npos);
