@@ -73,8 +73,9 @@ void HandOver() {
   services::CloseAllFiles();
   console::Finish();
   ::execl("./konfig", "konfig", static_cast<char*>(nullptr));
+  // The composer's work is done; only the hand-over failed.
   std::fprintf(stderr, "KLAUSUR: konfig konnte nicht gestartet werden.\n");
-  throw console::ProgramExit{console::kExitRefused};
+  throw console::ProgramExit{console::kExitNormal};
 }
 
 }  // namespace composer

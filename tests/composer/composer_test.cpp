@@ -291,7 +291,7 @@ TEST_F(ComposerRun, WithoutKonfigTheComposerEndsAfterItsWork) {
   RunResult r = Run("Enter\ntext J\nEsc\nEsc\n");
   EXPECT_EQ(Exam(), ExamLines({11}));
   EXPECT_NE(r.errorOutput.find("konfig"), std::string::npos);
-  EXPECT_NE(r.status, 3);
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(ComposerRun, ADisplayWithoutColoursIsRefused) {
