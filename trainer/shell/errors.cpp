@@ -45,6 +45,17 @@ void EndWithErrorScreen() {
   throw ProgramExit{kExitRefused};
 }
 
+void HandleStartupError(int errorNumber) {
+  if (errorNumber == services::kFileNotFound || errorNumber == services::kOutOfMemory ||
+      errorNumber == services::kOutOfStringSpace) {
+    HandleError(errorNumber);
+    return;
+  }
+  SetClock(1, 72, 31, false);
+  services::CloseAllFiles();
+  EndWithErrorScreen();
+}
+
 int ErrorNumberOf(const services::FileError& e) { return e.code; }
 
 void HandleError(int errorNumber) {

@@ -30,8 +30,11 @@ namespace trainer {
 // question 1 and currentIndex to 1.
 void HandleError(int errorNumber);
 
-// The start-up's name for the same handler.
-inline void HandleStartupError(int errorNumber) { HandleError(errorNumber); }
+// The start-up's cases: a missing PRINTER.DAX (context 1) is created and
+// the start-up goes on (returns); another missing file and exhausted memory
+// end the program as above; any other failure ends it at once with the
+// end screen, since there is no session to go back to.
+void HandleStartupError(int errorNumber);
 
 // The error number of a failure the program's own code raised.
 int ErrorNumberOf(const services::FileError& e);
