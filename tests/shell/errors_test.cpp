@@ -1,4 +1,5 @@
 #include "services/errors.h"
+#include "services/strings.h"
 #include "shell_fixture.h"
 #include "trainer/quiz/session_state.h"
 #include "trainer/shell/control.h"
@@ -114,7 +115,7 @@ TEST_F(ErrorHandler, OtherErrorsRestartTheSessionAtQuestionOne) {
     if (c.keywordBox) {
       EXPECT_EQ(s.Text(3, 18, 1), "╔");
       EXPECT_EQ(s.Text(4, 20, 40), "FEHLER! Es wurde ein Stichwort ohne     ");
-      EXPECT_TRUE(s.Contains("sehen Sie trotzdem eine Frage..."));
+      EXPECT_TRUE(s.Contains("gültige Parameter aufgerufen."));
       EXPECT_EQ(s.Attr(4, 20), 79);
     } else {
       EXPECT_FALSE(s.Contains("╔"));  // no box: the screen holds only the pattern

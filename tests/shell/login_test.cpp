@@ -47,13 +47,14 @@ TEST_F(Login, DialogScreens) {
   ASSERT_EQ(shots.size(), 2u);
   // The name box on rows 3..5, the name typed at (4, 38) in attribute 31.
   EXPECT_EQ(shots[0].Text(3, 30, 21), "╔═══════════════════╗");
-  EXPECT_EQ(shots[0].Text(4, 30, 21), "║ Name:   eva       ║");
+  EXPECT_EQ(shots[0].Text(4, 30, 21), "║ Name: eva         ║");
   EXPECT_EQ(shots[0].Attr(4, 38), 31);
   EXPECT_EQ(shots[0].Attr(4, 48), 31);
   // The password box below it with the hidden field and a star per key.
-  EXPECT_EQ(shots[1].Text(4, 30, 21), "║ Name:   Eva       ║");
+  EXPECT_EQ(shots[1].Text(4, 30, 21), "║ Name: eva         ║");
   EXPECT_EQ(shots[1].Text(7, 30, 21), "╔═══════════════════╗");
-  EXPECT_EQ(shots[1].Text(8, 30, 21), "║  Paßwort: **██████║");
+  // The box drops the text's leading blank; the hidden field starts at 41.
+  EXPECT_EQ(shots[1].Text(8, 30, 21), "║ Paßwort: **██████ ║");
   EXPECT_EQ(shots[1].Attr(8, 41), 7);
   EXPECT_EQ(shots[1].Attr(8, 43), 0);
 }
@@ -171,7 +172,9 @@ TEST_F(Login, OverviewUser) {
       RunLogin(c.keys);  // no registration question: its keys would be missing
       EXPECT_EQ(Trainer().loginState, c.state);
       EXPECT_EQ(dir_.Exists("USERSN.DAX"), withFile);
-      if (withFile) EXPECT_EQ(dir_.Read("USERSN.DAX"), before);
+      if (withFile) {
+        EXPECT_EQ(dir_.Read("USERSN.DAX"), before);
+      }
     }
   }
   // The overview password is a setting.

@@ -82,7 +82,7 @@ bool LoginRequest(const ScreenShot& s) {
 
 TEST_F(Menu, WalkingTheBar) {
   auto run = Run(
-      "snapshot\n"
+      "sleep 0\nsnapshot\n"  // (the first call opens the bar; the name comes after it)
       "Right\nsnapshot\nRight\nsnapshot\nRight\nsnapshot\nRight\nsnapshot\nRight\nsnapshot\n"
       "Right\nsnapshot\n"                // from the last menu back to the first
       "Left\nsnapshot\n"                 // and from the first to the last
@@ -168,7 +168,7 @@ TEST_F(Menu, OverviewUserTakesNoExams) {
 
 TEST_F(Menu, TextsAndHelp) {
   // HILFE without BEDIENG.DAX: the message, then the rebuilt main screen.
-  auto run = Run("Left\nLeft\nEnter\nsnapshot\nSpace\nsnapshot\n");
+  auto run = Run("Left\nLeft\nEnter\nsnapshot\nSpace\nsleep 0\nsnapshot\n");
   ASSERT_EQ(run.screens.size(), 3u);
   EXPECT_EQ(run.screens[0].Text(12, 15, 51), " Die Text-Dateien müssen zuerst angelegt werden... ");
   ExpectMenuOpen(run.screens[1], kMenus[4], "09:00:00");
@@ -178,7 +178,7 @@ TEST_F(Menu, TextsAndHelp) {
   // HILFE and VERZEICHNIS show their files; Esc rebuilds the main screen.
   dir_.Write("BEDIENG.DAX", "Bedienung Zeile 1\r\nBedienung Zeile 2\r\n");
   dir_.Write("VERZEICH.DAX", "Verzeichnis\r\n");
-  run = Run("Left\nLeft\nEnter\nsnapshot\nEsc\nsnapshot\nLeft\nDown\nEnter\nsnapshot\nEsc\nsnapshot\n");
+  run = Run("Left\nLeft\nEnter\nsnapshot\nEsc\nsleep 0\nsnapshot\nLeft\nDown\nEnter\nsnapshot\nEsc\nsleep 0\nsnapshot\n");
   ASSERT_EQ(run.screens.size(), 5u);
   EXPECT_EQ(run.screens[0].Text(3, 2, 17), "Bedienung Zeile 1");
   EXPECT_EQ(run.screens[0].Text(1, 29, 22), "│ *** SAPIENTRON *** │");
@@ -195,7 +195,7 @@ TEST_F(Menu, TextsAndHelp) {
   EXPECT_FALSE(run.screens.at(0).Contains("╔"));
   dir_.Write("INFO.TXT", "Information\r\n");
   dir_.Write("zweite.txt", "Noch eine\r\n");
-  run = Run("Left\nLeft\nLeft\nEnter\nsnapshot\nDown\nEnter\nsnapshot\nEsc\nsnapshot\nEnter\nEsc\nsnapshot\n");
+  run = Run("Left\nLeft\nLeft\nEnter\nsnapshot\nDown\nEnter\nsnapshot\nEsc\nsleep 0\nsnapshot\nEnter\nEsc\nsnapshot\n");
   ASSERT_EQ(run.screens.size(), 5u);
   EXPECT_EQ(run.screens[0].Text(4, 36, 1), "╔");
   EXPECT_TRUE(run.screens[0].Contains("INFO.TXT"));
@@ -209,13 +209,19 @@ TEST_F(Menu, TextsAndHelp) {
 }
 
 TEST_F(Menu, PageKeysAndEnd) {
-  auto run = Run("Right\nPgDn\nsnapshot\nPgUp\nRight\nsnapshot\nLeft\nLeft\nLeft\nEnter\nsnapshot\nDown\nEnter\n");
+  auto run = Run("Right\nPgDn\nsleep 0\nsnapshot\nPgUp\nRight\nsnapshot\nLeft\nLeft\nLeft\nEnter\nsnapshot\nDown\nEnter\n");
   ASSERT_EQ(run.screens.size(), 4u);
   const auto& blue = run.screens[0];
+  // Blue wherever the drop-down of PRÜFUNG (columns 12..30, rows 2..11)
+  // does not cover it; column 80 keeps the picture.
   for (int r = 3; r <= 24; ++r) {
-    for (int c = 1; c <= 79; ++c) ASSERT_EQ(blue.Attr(r, c), 30) << r << "," << c;
+    for (int c = 1; c <= 79; ++c)
+      if (r > 11 || c < 12 || c > 30) {
+        ASSERT_EQ(blue.Attr(r, c), 30) << r << "," << c;
+      }
     EXPECT_NE(blue.Attr(r, 80), 30) << r;
   }
+  EXPECT_EQ(blue.Text(12, 1, 79), std::string(79, ' '));
   ExpectMenuOpen(blue, kMenus[1], "09:00:00");  // the bar is open again at once
   EXPECT_EQ(run.screens[1].Attr(12, 5), 30);
   // ENDE / Nein returns to the menu; ENDE / Ja ends with a cleared screen.

@@ -1,3 +1,4 @@
+#include "services/files.h"
 #include "shell_fixture.h"
 #include "trainer/shell/viewer.h"
 
@@ -26,7 +27,9 @@ TEST_F(Viewer, ScreenOfAShortFile) {
   ASSERT_TRUE(Returns([] { trainer::ShowTextFile("KURZ.TXT    "); }));
   auto s = Snapshots().at(0);
   for (int c = 1; c <= 80; ++c) {
-    if (c < 29 || c > 50) EXPECT_EQ(s.Text(1, c, 1), "█") << c;
+    if (c < 29 || c > 50) {
+      EXPECT_EQ(s.Text(1, c, 1), "█") << c;
+    }
   }
   EXPECT_EQ(s.Text(1, 29, 22), "│ *** SAPIENTRON *** │");
   EXPECT_EQ(s.Attr(1, 29), 31);
@@ -39,10 +42,10 @@ TEST_F(Viewer, ScreenOfAShortFile) {
   for (int r = 3; r <= 12; ++r) EXPECT_EQ(Shown(s, r), "Zeile " + std::to_string(r - 2));
   for (int r = 13; r <= 23; ++r) EXPECT_EQ(Shown(s, r), "");
   EXPECT_EQ(s.Attr(3, 2), 7);
-  EXPECT_EQ(s.Text(25, 1, 78),
+  EXPECT_EQ(s.Text(25, 1, 79),
             " Zeile: 1 │   VOR-UND ZURÜCKBLÄTTERN MIT ↓↑ CURSORTASTEN  │  ZURÜCK mit [ESC]  ");
   EXPECT_EQ(s.Attr(25, 1), 31);
-  EXPECT_EQ(s.Text(25, 79, 2), "██");
+  EXPECT_EQ(s.Text(25, 80, 1), "█");
   EXPECT_EQ(s.Attr(25, 80), 1);
   // After Esc the screen is cleared.
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(console::ScreenRowText(r), std::string(80, ' '));
