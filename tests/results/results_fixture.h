@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +18,12 @@
 #include "services/filecrpt.h"
 #include "services/settings.h"
 #include "support.h"
+#include "services/errors.h"
 #include "trainer/quiz/session_state.h"
+#include "trainer/results/results.h"
 #include "trainer/results/internal.h"
 #include "trainer/results/resultslog.h"
+#include "trainer/shell/restart.h"
 #include "trainer/shell/state.h"
 
 namespace resultstest {

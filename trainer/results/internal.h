@@ -35,9 +35,6 @@ struct ListTotals {
 };
 ListTotals& LastListTotals();
 
-// Forgets the results state of this run (tests, a restart of the trainer).
-void ResetResults();
-
 // Copies a full-screen image to the screen cell by cell in the dissolving
 // pattern of the evaluation: four passes over every fourth column, shifted
 // by one from row to row within bands of four rows and from pass to pass.

@@ -61,7 +61,7 @@ bool CountTopicErrors(const std::vector<int>& numbers, std::vector<TopicErrors>&
   PrintAt(" - BITTE MIT 'KONFIG.EXE' NACHSEHEN  - ", 13, 22, 143);
   WaitKey();
   ClearScreen();
-  throw RestartTrainer{};
+  throw TrainerRestart{};
 }
 
 void DrawTopicShares(const std::vector<TopicErrors>& topics) {
