@@ -37,13 +37,6 @@ double CpuSeconds(int pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The trainer is the child of the pane's shell, or the pane process itself.
-int TrainerPid(int panePid) {
-  std::ifstream children("/proc/" + std::to_string(panePid) + "/task/" + std::to_string(panePid) + "/children");
-  int child = 0;
-  return (children >> child) ? child : panePid;
-}
-
 double Seconds(const std::function<void()>& f) {
   auto t0 = std::chrono::steady_clock::now();
   f();
@@ -57,10 +50,10 @@ int main() {
   if (TmuxSession::Available()) {
     testsupport::TempDir dir;
     testsupport::WriteFixtureInstallation(dir);
-    TmuxSession tmux(dir.Path(), "exec " + testsupport::BinDir() + "/sapi_5a");
+    TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a");
     if (!testsupport::TitleKey().empty() && tmux.WaitFor("Taste")) tmux.SendKeys({"Space"});
     if (tmux.WaitFor("MENÜAUSWAHL")) {
-      int pid = TrainerPid(tmux.PanePid());
+      int pid = tmux.ProgramPid();
       double cpu0 = CpuSeconds(pid);
       auto t0 = std::chrono::steady_clock::now();
       std::this_thread::sleep_for(std::chrono::seconds(10));

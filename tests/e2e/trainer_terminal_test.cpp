@@ -45,6 +45,17 @@ TEST(TrainerTerminal, TooSmallTerminalGetsAClearMessage) {
   EXPECT_TRUE(tmux.WaitFor("(dieses hat 60 x 20)", 2));
 }
 
+TEST(TrainerTerminal, TerminalWithoutColoursIsRefused) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), "TERM=vt100 " + Trainer());
+  ASSERT_TRUE(tmux.WaitFor("Nur mit EGA/VGA und FARBMONITOR verwendbar !"));
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+  EXPECT_FALSE(dir.Exists("MASTER.DAX"));
+}
+
 TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
@@ -55,7 +66,7 @@ TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
     tmux.SendKeys({"Space"});
   }
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
-  ::kill(tmux.PanePid(), SIGTERM);
+  ::kill(tmux.ProgramPid(), SIGTERM);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
   // The alternate screen is left: the trainer's screen is gone.
   for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find("MENÜAUSWAHL"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -46,13 +47,21 @@ bool TmuxSession::Available() { return std::system("command -v tmux >/dev/null 2
 TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int width, int height) {
   static int counter = 0;
   socket_ = "sapientron-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  statusFile_ = "/tmp/" + socket_ + ".status";
+  std::remove(statusFile_.c_str());
+  // tmux does not always record the status of a pane that died, so the
+  // shell around the program writes it down.
+  std::string wrapped = "sh -c " + Quote(command + "; echo $? > " + statusFile_);
   // remain-on-exit before the program starts, so a quick end is still seen.
   Tmux("-f /dev/null set-option -g remain-on-exit on \\; set-option -g status off \\; new-session -d -x " +
        std::to_string(width) + " -y " + std::to_string(height) + " -e LANG=C.UTF-8 -e TERM=tmux-256color -c " +
-       Quote(dir) + " " + Quote(command));
+       Quote(dir) + " " + Quote(wrapped));
 }
 
-TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  std::remove(statusFile_.c_str());
+}
 
 std::string TmuxSession::Tmux(const std::string& args) {
   return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
@@ -94,20 +103,24 @@ bool TmuxSession::WaitFor(const std::string& utf8, double seconds) {
 
 int TmuxSession::WaitForExit(double seconds) {
   for (double t = 0; t < seconds; t += 0.1) {
-    // "dead|status|signal": a program ended by a signal has no status.
-    std::string dead = Tmux("display-message -p '#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}'");
-    auto bar1 = dead.find('|'), bar2 = dead.find('|', bar1 + 1);
-    if (dead.rfind("1|", 0) == 0 && bar2 != std::string::npos) {
-      std::string status = dead.substr(bar1 + 1, bar2 - bar1 - 1), signal = dead.substr(bar2 + 1);
-      if (!status.empty()) return std::atoi(status.c_str());
-      if (!signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0]))) return 128 + std::atoi(signal.c_str());
-    }
+    std::ifstream in(statusFile_);
+    int status;
+    if (in >> status) return status;
     Sleep(0.1);
   }
   return -1;
 }
 
-int TmuxSession::PanePid() { return std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str()); }
+int TmuxSession::ProgramPid() {
+  int shell = std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
+  for (double t = 0; t < 5; t += 0.05) {
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    int child = 0;
+    if (children >> child) return child;
+    Sleep(0.05);
+  }
+  return -1;
+}
 
 std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, int width) {
   std::vector<std::vector<TermCell>> rows;

@@ -16,7 +16,8 @@ struct TermCell {
 
 class TmuxSession {
  public:
-  // Starts command (run by sh in dir) in a new detached tmux server.
+  // Starts command (run by sh in dir, which writes down its exit status)
+  // in a new detached tmux server.
   TmuxSession(const std::string& dir, const std::string& command, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -35,11 +36,12 @@ class TmuxSession {
   // Waits until the program has ended; its exit status, or -1.
   int WaitForExit(double seconds = 10);
   // The process id of the program in the pane.
-  int PanePid();
+  int ProgramPid();
 
  private:
   std::string Tmux(const std::string& args);
   std::string socket_;
+  std::string statusFile_;
 };
 
 // Parses a `capture-pane -p -e` capture into cells (exposed for tests).
