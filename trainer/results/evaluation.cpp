@@ -14,6 +14,10 @@
 
 namespace trainer {
 
+// The session loop arrives in the program in its own step; until then the
+// replay of the wrong answers has no session to run in.
+[[gnu::weak]] void RunSession();
+
 using namespace console;
 
 namespace {
@@ -126,7 +130,7 @@ void ReplayWrongAnswers(SessionState& s) {
   s.replayMode = true;
   s.sessionTitle = "FEHLERPROTOKOLL";
   s.titleColumn = 32;
-  RunSession();
+  if (&RunSession != nullptr) RunSession();
   // The replay is over: a session started later must count from 0 again.
   s.replayPending = false;
   RestoreScreen(2);
