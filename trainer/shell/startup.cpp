@@ -11,6 +11,8 @@
 #include "services/settings.h"
 #include "trainer/shell/errors.h"
 #include "trainer/shell/menu.h"
+#include "trainer/shell/restart.h"
+#include "trainer/results/results.h"
 #include "trainer/shell/state.h"
 
 namespace trainer {
@@ -77,7 +79,9 @@ void DrawMainScreen() {
   DrawStatusDateTime();
 }
 
-int RunTrainer() {
+namespace {
+
+int RunTrainerOnce() {
   auto& t = Trainer();
   // 1. Only a colour display will do.
   int type = DisplayType();
@@ -153,6 +157,20 @@ int RunTrainer() {
   t.lastClockUpdate = SecondsSinceMidnight();
   RunMenuLoop();
   return kExitNormal;
+}
+
+}  // namespace
+
+int RunTrainer() {
+  for (;;) {
+    try {
+      return RunTrainerOnce();
+    } catch (const TrainerRestart&) {
+      // All state of this run is dropped; the start-up runs again.
+      ResetTrainer();
+      ResetResults();
+    }
+  }
 }
 
 }  // namespace trainer
