@@ -140,7 +140,7 @@ bool BlackOutside(const viewer::RgbImage& image, int w, int h) {
 }
 
 ViewerRun RunViewer(const testsupport::TempDir& dir, const std::vector<std::string>& args, const std::string& keys,
-                    const std::map<std::string, std::string>& env) {
+                    const std::map<std::string, std::string>& env, const std::string& workDir) {
   static int counter = 0;
   std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++counter);
   std::string keyFile = dir.File(".keys-" + tag), screenFile = dir.File(".screen-" + tag),
@@ -149,7 +149,8 @@ ViewerRun RunViewer(const testsupport::TempDir& dir, const std::vector<std::stri
   ViewerRun run;
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(dir.Path().c_str()) != 0) ::_exit(126);
+    std::string where = workDir.empty() ? dir.Path() : dir.File(workDir);
+    if (::chdir(where.c_str()) != 0) ::_exit(126);
     ::setenv("SAPIENTRON_KEYS", keyFile.c_str(), 1);
     ::setenv("SAPIENTRON_SCREEN", screenFile.c_str(), 1);
     ::setenv("SAPIENTRON_PICTURE", pictureFile.c_str(), 1);

@@ -71,7 +71,8 @@ Difference Compare(const viewer::RgbImage& a, const viewer::RgbImage& b, int w, 
 // True when every pixel of the image outside w x h is black.
 bool BlackOutside(const viewer::RgbImage& image, int w, int h);
 
-// A whole run of savga in scripted mode in dir.
+// A whole run of savga in scripted mode in dir (or in its folder workDir);
+// the key script, screen file and picture file live in dir.
 struct ViewerRun {
   int status = -1;
   std::vector<testsupport::ScreenShot> screens;
@@ -79,6 +80,6 @@ struct ViewerRun {
   std::string errorOutput;
 };
 ViewerRun RunViewer(const testsupport::TempDir& dir, const std::vector<std::string>& args, const std::string& keys,
-                    const std::map<std::string, std::string>& env = {});
+                    const std::map<std::string, std::string>& env = {}, const std::string& workDir = "");
 
 }  // namespace viewertest
