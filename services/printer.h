@@ -1,0 +1,76 @@
+// The printer of the suite.  The port is the printer target of the
+// settings: empty (no printer), a device or file that printouts are
+// appended to, or "|command" whose standard input receives each printout
+// (for example the system's print spooler).  Printed bytes are CP437 as
+// stored; a command target may ask for UTF-8 instead (printer_utf8).
+// A target that cannot be reached counts as a printer that is switched off.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace services {
+
+// What the printer setting names.
+struct PrinterTarget {
+  enum Kind { kNone, kPath, kCommand } kind = kNone;
+  std::string path;               // kPath: device or file (UTF-8)
+  std::vector<std::string> argv;  // kCommand: program and its arguments
+};
+// Reads a printer setting: "|command args" is split into an argument
+// vector (blanks separate, double or single quotes group, no shell);
+// anything else non-empty is a path.
+PrinterTarget ParsePrinterTarget(std::string_view setting);
+
+// True when the printer of the port takes output: a file or device that
+// can be opened for appending (a parallel-port device must also report
+// itself selected, with paper and without error), or a command that can be
+// found and started.  Nothing is printed by the test.  Port 1 is the only
+// port; other ports have no printer.
+bool PrinterReady(int port);
+
+// Sends the text to the printer of the port as one printout: appended to
+// a file or device under an exclusive lock, or piped into one run of the
+// command.  Returns -1 when every character was taken (and the command
+// ended successfully); otherwise the number of characters taken before
+// the printer refused (0 when nothing could be reached).
+int SendRaw(int port, std::string_view text);
+
+// A printout handed over piece by piece (the calculator's tape): the
+// target is opened once, each Write goes straight through, and the
+// printout ends (the command's input is closed and the command awaited)
+// with Close or the end of the value.
+class PrinterStream {
+ public:
+  explicit PrinterStream(int port);
+  ~PrinterStream();
+  PrinterStream(const PrinterStream&) = delete;
+  PrinterStream& operator=(const PrinterStream&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  // -1 when every character was taken, else the count taken.
+  int Write(std::string_view text);
+  // Ends the printout; false when the command failed or a write was lost.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+  int pid_ = -1;
+  bool utf8_ = false;
+  bool failed_ = false;
+};
+
+// The printer-ready test of the printouts: PrinterReady with the short
+// time-out of a missing printer (the targets here answer at once).
+bool CheckPrinter(int port);
+
+// The printer kind of PRINTER.DAX: its first item (up to a comma or the
+// line end, leading blanks ignored); nothing when the file is missing.
+std::optional<std::string> ReadPrinterKind();
+// "L" or "l" is a LaserJet compatible page printer, anything else a
+// matrix printer.
+bool IsLaserPrinter(std::string_view printerKind);
+// Sent after each printout on a laser printer: ends the page.
+inline constexpr std::string_view kLaserReset = "\x1b" "E";
+
+}  // namespace services
