@@ -1,0 +1,187 @@
+#include "bank/exchange.h"
+
+#include "bank/textitem.h"
+#include "services/strings.h"
+
+namespace bank {
+
+std::string ExchangeFileStem(int n) { return "THEMA" + std::to_string(n); }
+std::string ExchangeFileName(int n) { return ExchangeFileStem(n) + ".ASC"; }
+
+BankRecord BlankBankRecord() { return BankRecord{BlankQuestion(), BlankHelp()}; }
+
+// -------------------------------------------------------------------- writing
+
+std::vector<std::string> ExchangeRecordLines(const BankRecord& record, int recordNumber) {
+  const std::string number = services::NumberText(recordNumber) + " ";
+  const QuestionRecord& q = record.question;
+  std::vector<std::string> lines;
+  lines.reserve(kExchangeRecordLines);
+  lines.push_back("#" + number);
+  for (const std::string& line : q.textLines) lines.push_back(FitField(line, kTextLineWidth));
+  lines.push_back("**");
+  const std::string* params[5] = {&q.questionLines, &q.answerLength, &q.highestChoice, &q.solution, &q.points};
+  for (int p = 0; p < 5; ++p) lines.push_back(FitField(*params[p], kParameterWidths[p]));
+  lines.push_back("*#" + number);
+  for (const std::string& line : record.help.helpLines) lines.push_back(FitField(line, kHelpLineWidth));
+  lines.push_back("!#");
+  return lines;
+}
+
+std::string ExchangeRecordText(const BankRecord& record, int recordNumber) {
+  std::string text;
+  for (const std::string& line : ExchangeRecordLines(record, recordNumber)) text += line + "\r\n";
+  return text;
+}
+
+// ----------------------------------------------------------- line classes
+
+LineKind ClassifyLine(std::string_view line) {
+  if (line.starts_with("*#")) return LineKind::kHilfstext;
+  if (line.starts_with("#")) return LineKind::kSatzanfang;
+  if (line.starts_with("**")) return LineKind::kParameter;
+  if (line.starts_with("!#")) return LineKind::kSatzende;
+  return LineKind::kContent;
+}
+
+std::vector<std::string> ExchangeLines(std::string_view content) { return ContentLines(content); }
+
+// --------------------------------------------------------------- file check
+
+void CountControlLine(FileCheck& check, std::string_view line, bool firstLine) {
+  LineKind kind = ClassifyLine(line);
+  if (firstLine && kind != LineKind::kSatzanfang) check.result = FileCheckResult::kNoRecordStart;
+  switch (kind) {
+    case LineKind::kSatzanfang: ++check.satzanfang; break;
+    case LineKind::kParameter: ++check.parameter; break;
+    case LineKind::kHilfstext: ++check.hilfstext; break;
+    case LineKind::kSatzende: ++check.satzende; break;
+    case LineKind::kContent: break;
+  }
+}
+
+void FinishFileCheck(FileCheck& check) {
+  if (check.result != FileCheckResult::kPassed) return;
+  if (check.satzanfang != check.parameter || check.parameter != check.hilfstext ||
+      check.hilfstext != check.satzende)
+    check.result = FileCheckResult::kControlMismatch;
+}
+
+FileCheck CheckExchangeFile(std::string_view content) {
+  FileCheck check;
+  std::vector<std::string> lines = ExchangeLines(content);
+  if (lines.empty()) {
+    check.result = FileCheckResult::kNoRecordStart;
+    return check;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    CountControlLine(check, lines[i], i == 0);
+    // The first line decides the record-start error; nothing else is looked at.
+    if (check.result == FileCheckResult::kNoRecordStart) return check;
+  }
+  FinishFileCheck(check);
+  return check;
+}
+
+// ------------------------------------------------------------ reading rules
+
+namespace {
+void BlankRecordBeingBuilt(ExchangeReader& r) {
+  r.text.fill(std::string());
+  r.parameters.fill(std::string());
+  r.help.fill(std::string());
+}
+}  // namespace
+
+ExchangeReader MakeExchangeReader() { return ExchangeReader{}; }
+
+void StartExchangeFile(ExchangeReader& reader) {
+  reader.lineNumber = 0;
+  reader.textCount = reader.parameterCount = reader.helpCount = 0;
+  reader.section = Section::kNone;
+}
+
+BankRecord BuiltRecord(const ExchangeReader& reader) {
+  BankRecord record;
+  QuestionRecord& q = record.question;
+  for (int k = 0; k < kTextLineCount; ++k) q.textLines[k] = FitField(reader.text[k], kTextLineWidth);
+  std::string* params[5] = {&q.questionLines, &q.answerLength, &q.highestChoice, &q.solution, &q.points};
+  for (int p = 0; p < 5; ++p) *params[p] = FitField(reader.parameters[p], kParameterWidths[p]);
+  for (int k = 0; k < kHelpLineCount; ++k) record.help.helpLines[k] = FitField(reader.help[k], kHelpLineWidth);
+  return record;
+}
+
+FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line) {
+  FeedResult result;
+  ++reader.lineNumber;
+  switch (ClassifyLine(line)) {
+    case LineKind::kSatzanfang:
+      // The record being built is not blanked: lines of an earlier unclosed
+      // record that are not overwritten stay in place.
+      reader.section = Section::kText;
+      reader.textCount = 0;
+      ++reader.recordCounter;
+      break;
+    case LineKind::kParameter:
+      reader.section = Section::kParameters;
+      reader.parameterCount = 0;
+      break;
+    case LineKind::kHilfstext:
+      if (reader.parameterCount != 5) {
+        --reader.lineNumber;  // the reader stays as it was before this line
+        result.kind = FeedResult::kParameterError;
+        result.errorLine = reader.lineNumber;
+        return result;
+      }
+      reader.section = Section::kExplanation;
+      reader.helpCount = 0;
+      break;
+    case LineKind::kSatzende:
+      result.kind = FeedResult::kStored;
+      result.record = BuiltRecord(reader);
+      BlankRecordBeingBuilt(reader);
+      reader.section = Section::kNone;
+      reader.textCount = reader.parameterCount = reader.helpCount = 0;
+      break;
+    case LineKind::kContent:
+      switch (reader.section) {
+        case Section::kText:
+          if (reader.textCount < kTextLineCount) reader.text[reader.textCount++] = std::string(line);
+          break;
+        case Section::kParameters:
+          if (reader.parameterCount < 5) reader.parameters[reader.parameterCount++] = std::string(line);
+          break;
+        case Section::kExplanation:
+          if (reader.helpCount < kHelpLineCount)
+            reader.help[reader.helpCount++] = std::string(line.substr(0, kHelpLineWidth));
+          break;
+        case Section::kNone:
+          break;
+      }
+      break;
+  }
+  return result;
+}
+
+ExchangeReadResult ReadExchangeContent(ExchangeReader& reader, std::string_view content) {
+  ExchangeReadResult result;
+  StartExchangeFile(reader);
+  for (const std::string& line : ExchangeLines(content)) {
+    FeedResult fed = FeedExchangeLine(reader, line);
+    if (fed.kind == FeedResult::kStored) {
+      result.records.push_back(std::move(fed.record));
+    } else if (fed.kind == FeedResult::kParameterError) {
+      result.parameterError = true;
+      result.errorLine = fed.errorLine;
+      break;
+    }
+  }
+  return result;
+}
+
+ExchangeReadResult ReadExchangeContent(std::string_view content) {
+  ExchangeReader reader = MakeExchangeReader();
+  return ReadExchangeContent(reader, content);
+}
+
+}  // namespace bank
