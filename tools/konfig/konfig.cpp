@@ -15,6 +15,8 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "toolkit/menuaction.h"
+#include "toolkit/vertmenu.h"
 
 namespace konfig {
 
@@ -22,11 +24,11 @@ namespace {
 
 constexpr int kBarAttr = 31;
 constexpr int kBoxAttr = 112;
-constexpr int kHighAttr = 31;
 constexpr int kWarnAttr = 79;
-constexpr int kBoxLeft = 21;
-constexpr int kBoxWidth = 40;  // inside width
-constexpr int kVisibleEntries = 15;
+constexpr int kMenuTop = 5;  // the frame's top row
+constexpr int kMenuLeft = 21;
+constexpr int kMenuWidth = 34;
+constexpr int kMenuRowLimit = 22;
 
 std::string Repeat(const std::string& ch, int n) {
   std::string s;
@@ -48,38 +50,15 @@ void DrawBackground() {
   console::PrintAt(Padded(" ↑↓ WÄHLEN   RETURN = AUSFÜHREN   ESC = ZURÜCK"_cp, 80), 25, 1, kBoxAttr);
 }
 
-// A framed list of entries; Up/Down/Home/End/PgUp/PgDn move, Enter
-// chooses, a digit 1..9 chooses that entry, Esc gives -1.
-int ChooseEntry(const std::string& title, const std::vector<std::string>& entries, int current) {
-  int count = static_cast<int>(entries.size());
-  int visible = std::min(count, kVisibleEntries);
-  int top = 5, bottom = top + visible + 1;
-  int first = 0;
-  for (;;) {
-    current = std::clamp(current, 0, count - 1);
-    if (current < first) first = current;
-    if (current >= first + visible) first = current - visible + 1;
-    console::ClearRect(top, kBoxLeft, bottom, kBoxLeft + kBoxWidth + 1, kBoxAttr);
-    console::DrawBox(top, kBoxLeft, bottom, kBoxLeft + kBoxWidth + 1, 2, kBoxAttr);
-    console::PrintAt(" " + title + " ", top, kBoxLeft + 2, kBoxAttr);
-    for (int i = 0; i < visible; ++i) {
-      int e = first + i;
-      console::PrintAt(Padded(" " + entries[static_cast<std::size_t>(e)], kBoxWidth), top + 1 + i, kBoxLeft + 1,
-                       e == current ? kHighAttr : kBoxAttr);
-    }
-    if (first > 0) console::PrintAt("↑"_cp, top, kBoxLeft + kBoxWidth, kBoxAttr);
-    if (first + visible < count) console::PrintAt("↓"_cp, bottom, kBoxLeft + kBoxWidth, kBoxAttr);
-    int k = console::WaitKey();
-    if (k == console::key::kEnter) return current;
-    if (k == console::key::kEsc) return -1;
-    if (k >= '1' && k <= '9' && k - '1' < count) return k - '1';
-    if (k == -console::key::kUp) current = current == 0 ? count - 1 : current - 1;
-    if (k == -console::key::kDown) current = current == count - 1 ? 0 : current + 1;
-    if (k == -console::key::kHome) current = 0;
-    if (k == -console::key::kEnd) current = count - 1;
-    if (k == -console::key::kPgUp) current -= visible;
-    if (k == -console::key::kPgDn) current += visible;
-  }
+// The entries in the toolkit's vertical menu under a title; the chosen
+// entry (from 0), or -1 for Esc.
+int ChooseEntry(const std::string& title, std::vector<std::string> entries, int current) {
+  console::PrintAt(Padded(" " + title, kMenuWidth + 4), kMenuTop - 1, kMenuLeft, kBarAttr);
+  console::Locate(kMenuTop, kMenuLeft);
+  int choice = current + 1, action = toolkit::action::kModal;
+  std::string key;
+  toolkit::VERTMENU(entries, choice, kMenuWidth, kMenuRowLimit, key, action, console::Config());
+  return key == "\x1b" ? -1 : choice - 1;
 }
 
 // A message on row 23 until a key is pressed.
