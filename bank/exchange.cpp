@@ -93,6 +93,8 @@ void BlankRecordBeingBuilt(ExchangeReader& r) {
 }
 }  // namespace
 
+bool ParametersComplete(const ExchangeReader& reader) { return reader.parameterCount == 5; }
+
 ExchangeReader MakeExchangeReader() { return ExchangeReader{}; }
 
 void StartExchangeFile(ExchangeReader& reader) {
@@ -127,7 +129,7 @@ FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line) {
       reader.parameterCount = 0;
       break;
     case LineKind::kHilfstext:
-      if (reader.parameterCount != 5) {
+      if (!ParametersComplete(reader)) {
         --reader.lineNumber;  // the reader stays as it was before this line
         result.kind = FeedResult::kParameterError;
         result.errorLine = reader.lineNumber;

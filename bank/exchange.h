@@ -92,6 +92,11 @@ ExchangeReader MakeExchangeReader();  // record blank, all counts 0
 // section; the record being built and the record counter are kept.
 void StartExchangeFile(ExchangeReader& reader);
 
+// The parameter check, made when a Hilfstext line is met: exactly 5
+// parameter lines were taken since the last Parameter line (further lines
+// are dropped, so 6 pass; 4, or none, fail).
+bool ParametersComplete(const ExchangeReader& reader);
+
 struct FeedResult {
   enum Kind {
     kNothing,         // the line was taken (or ignored)

@@ -71,8 +71,9 @@ bool TopicWithinBank(const TopicEntry& topic, int questionCount);
 // first left-aligned in 5, then the title cut to 27.  A title holding a
 // comma is written in double quotes so that it reads back whole.  Nothing
 // when it cannot be written so that it reads back the same: a number
-// outside 0 .. 9999, or a title holding a comma and a double quote, or
-// starting with a blank after an empty lastQuestion.
+// outside 0 .. 9999, a title holding a comma and a double quote, or a title
+// holding a CR, LF or Ctrl-Z.  Trailing blanks of a title are not kept by
+// a reader.
 std::optional<std::string> TopicLine(int lastQuestion, int firstQuestion, std::string_view title);
 // A whole THEMEN.DAX: one line per entry, each ended by CR LF; nothing when
 // a line cannot be written (see TopicLine).

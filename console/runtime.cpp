@@ -67,6 +67,16 @@ int RunProgram(const std::function<int()>& body) {
   return status;
 }
 
+bool TerminalSize(int& rows, int& cols) { return HasBackend() && CurrentBackend().TerminalSize(rows, cols); }
+
+void WriteToTerminal(std::string_view bytes) {
+  if (HasBackend()) CurrentBackend().WriteToTerminal(bytes);
+}
+
+void RepaintTerminal() {
+  if (HasBackend()) CurrentBackend().RepaintAll();
+}
+
 std::string ProgramDirectory() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

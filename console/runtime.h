@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -49,6 +50,17 @@ class Backend {
   // Gives the terminal back (end of program, hand-over).
   virtual void Finish(const ScreenImage& finalScreen) = 0;
   virtual bool Scripted() const = 0;
+  // The terminal itself, for a program that draws a picture over the whole
+  // terminal with its own escape sequences (the picture viewer): the size
+  // in cells (false without a terminal), raw output, and a full repaint of
+  // the cell screen at the next Present once the picture is gone.
+  virtual bool TerminalSize(int& rows, int& cols) {
+    (void)rows;
+    (void)cols;
+    return false;
+  }
+  virtual void WriteToTerminal(std::string_view bytes) { (void)bytes; }
+  virtual void RepaintAll() {}
 };
 
 // Makes the console afresh over a backend (tests use a scripted one).
@@ -75,6 +87,11 @@ int RunProgram(const std::function<int()>& body);
 int RunChildProgram(const std::string& programName, const std::vector<std::string>& args);
 // The directory of the running program.
 std::string ProgramDirectory();
+
+// Raw access to the terminal through the current backend (see Backend).
+bool TerminalSize(int& rows, int& cols);
+void WriteToTerminal(std::string_view bytes);
+void RepaintTerminal();
 
 // The sequence of tunes played (the scripted backend records them).
 const std::vector<std::string>& TunesPlayed();

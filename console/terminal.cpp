@@ -6,6 +6,7 @@
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include "console/keydecode.h"
 #include "services/cp437.h"
+#include "services/files.h"
 #include "services/settings.h"
 
 namespace console {
@@ -198,6 +200,30 @@ class TerminalBackend : public Backend {
 
   void Finish(const ScreenImage&) override { Close(); }
   bool Scripted() const override { return false; }
+
+  bool TerminalSize(int& rows, int& cols) override {
+    if (closed_) return false;
+    struct winsize ws;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    } else {
+      rows = LINES;
+      cols = COLS;
+    }
+    return true;
+  }
+
+  void WriteToTerminal(std::string_view bytes) override {
+    if (closed_) return;
+    services::WriteAll(STDOUT_FILENO, bytes);
+  }
+
+  void RepaintAll() override {
+    if (closed_) return;
+    ::clearok(curscr, TRUE);
+    shown_.fill(Cell{0, 0});
+  }
 
  private:
   int Pair(int fg, int bg) const { return wide_ ? 1 + bg * 16 + fg : bg * 8 + (fg & 7); }

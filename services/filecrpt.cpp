@@ -24,12 +24,15 @@ void ScrambleBytes(std::string& data, std::string_view key, std::string_view mix
   block -= length % k;
   if (block == 0) block = length;
   if (block == 0) return;
-  // The key stream restarts at the start of every block.
+  // The key stream restarts at the start of every block: lay it out once
+  // for a whole block and XOR block by block (a loop the compiler widens).
+  std::string stream(block, '\0');
+  for (std::size_t j = 0; j < block; ++j) stream[j] = effective[j % k];
+  const char* keyStream = stream.data();
   for (std::size_t start = 0; start < length; start += block) {
-    std::size_t end = start + block < length ? start + block : length;
-    for (std::size_t i = start, j = 0; i < end; ++i, ++j) {
-      data[i] ^= effective[j % k];
-    }
+    std::size_t n = start + block < length ? block : length - start;
+    char* p = data.data() + start;
+    for (std::size_t j = 0; j < n; ++j) p[j] ^= keyStream[j];
   }
 }
 

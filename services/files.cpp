@@ -313,6 +313,8 @@ std::int32_t FileLength(int handle) {
 }
 
 bool ReadAll(int fd, std::string& out) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(out.size() + static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

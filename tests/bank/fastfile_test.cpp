@@ -54,14 +54,14 @@ class FastFile : public InProgramDir {
 };
 
 TEST_F(FastFile, LoadCountsAndLinesFillTheArray) {
-  dir_.Write("VERZ.DAX", "Ohm\r\nStrom\r\nSpannung");  // odd length, no final line end
+  dir_.Write("VERZ.DAX", "Ohm\r\nStrom\r\nSpannungs");  // 21 bytes, no final line end
   int n = FastFileLoad("verz.dax");
   EXPECT_EQ(services::LastErrorCode(), 0);
   ASSERT_EQ(n, 3);
   Lines lines(static_cast<std::size_t>(n));
   FastFileLines(lines);
   EXPECT_EQ(services::LastErrorCode(), 0);
-  EXPECT_EQ(lines, (Lines{"Ohm", "Strom", "Spannung"}));
+  EXPECT_EQ(lines, (Lines{"Ohm", "Strom", "Spannungs"}));
   // The block is released: a second call copies nothing.
   Lines again = {"unchanged"};
   FastFileLines(again);

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 std::string BinDir() { return SAPIENTRON_BIN_DIR; }
 
+std::string TitleKey() { return fs::exists(BinDir() + "/savga") ? "Space\n" : ""; }
+
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "sapientron-test-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

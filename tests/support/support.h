@@ -71,6 +71,13 @@ struct RunResult {
   const ScreenShot& Final() const { return screens.back(); }
 };
 
+// The trainer starts the title picture first (`savga titel`); the viewer
+// waits for a key, so the first key of every trainer script ends the title
+// picture (the fixture has no TITEL.PCX: the viewer shows its missing-file
+// message).  TitleKey() is that first line, or nothing while no viewer is
+// built next to the trainer.
+std::string TitleKey();
+
 // Runs program (a name in build/bin) in dir with the key script, the fixed
 // clock and extra environment variables; no terminal is used.
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,

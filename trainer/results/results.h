@@ -36,6 +36,8 @@ void Evaluate();
 void ShowEvaluationAgain();
 // Clears the result fields of the evaluation (a new session starts).
 void ClearEvaluationFields();
+// Forgets the results state of this run (a restart of the trainer, tests).
+void ResetResults();
 
 // AUSWERTUNG / LISTE: the user's lines of the results log, page by page,
 // with the grade average; the overview user sees every line.

@@ -1,0 +1,161 @@
+// The exam on paper (F4) and as the plain text file KLAUSUR.TXT (F5): for
+// each number of KLAUSUR.NUR in file order its number and the 18 text lines
+// of the question; solutions and parameters stay out.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bank/linefiles.h"
+#include "bank/records.h"
+#include "composer/composer.h"
+#include "composer/internal.h"
+#include "console/console.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/printer.h"
+#include "services/strings.h"
+
+namespace composer {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The question numbers of the exam for an output, or nothing when there is
+// no exam file or it holds more numbers than an exam may have.
+std::optional<std::vector<std::int16_t>> ExamForOutput() {
+  if (!services::FileExists(kExamFile)) return std::nullopt;
+  std::string content;
+  {
+    services::FileLock lock(kExamFile, services::FileLock::kShared, false);
+    if (!lock.Held() || !services::ReadAll(lock.Fd(), content)) {
+      HandleFileError(services::LastErrorCode() ? services::LastErrorCode() : services::kDeviceIoError, kOpOther);
+      return std::nullopt;
+    }
+  }
+  if (ExamNumberCount(content) > kMaxExamNumbers) return std::nullopt;
+  return bank::ParseExamList(content);
+}
+
+// The 18 text lines of question n, or nothing (after the message) when n
+// is no question of the bank: the output stops there.
+std::optional<std::vector<std::string>> QuestionText(int n) {
+  int count = bank::QuestionCount();
+  if (n <= 0 || n > count) {
+    Write(" Keine Klausur-Datei vorhanden... ", 12, 24, 79);
+    return std::nullopt;
+  }
+  bank::QuestionRecord record = bank::ReadQuestion(n);
+  return std::vector<std::string>(record.textLines.begin(), record.textLines.end());
+}
+
+// The output met a number outside the bank: what was produced stays, the
+// user is told, and the main screen is drawn anew.
+void StopAtBadNumber() {
+  services::CloseAllFiles();
+  WaitAnyKey();
+}
+
+std::string Lines(const std::vector<std::string>& textLines) {
+  std::string out;
+  for (const auto& line : textLines) {
+    out += line;
+    out += kLineEnd;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ExamTextTitleLine() { return std::string(27, ' ') + "SAPIENTRON Version 1.1" + std::string(kLineEnd); }
+
+std::string ExamTextBlock(int number, const std::vector<std::string>& textLines) {
+  std::string out(kLineEnd);
+  out += "Frage-Nr: " + services::NumberText(number) + " ";
+  out += kLineEnd;
+  out += kLineEnd;
+  return out + Lines(textLines);
+}
+
+std::string PrintoutBlock(int number, const std::vector<std::string>& textLines) {
+  std::string out(kLineEnd);
+  out += "FRAGE-NR: " + services::NumberText(number) + " ";
+  out += kLineEnd;
+  out += std::string(13, '-');
+  out += kLineEnd;
+  return out + Lines(textLines);
+}
+
+int ExamNumberCount(std::string_view content) {
+  int count = 0;
+  bool inNumber = false;
+  for (char c : content) {
+    if (c == 26) break;
+    bool separator = c == '\r' || c == '\n' || c == ',' || c == ' ' || c == '\t';
+    if (!separator && !inNumber) ++count;
+    inNumber = !separator;
+  }
+  return count;
+}
+
+void PrintExam() {
+  std::string kind = services::ReadPrinterKind().value_or("M");
+  console::CellBuffer saved;
+  console::SaveRect(1, 1, console::kRows, console::kColumns, saved);
+  if (!services::CheckPrinter(kPrinterPort)) {
+    console::PlayNotes("L32O3EC");
+    Write("  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ", 23, 5, 207);
+    WaitAnyKey();
+    console::RestoreRect(1, 1, console::kRows, console::kColumns, saved);
+    return;
+  }
+  console::RestoreRect(1, 1, console::kRows, console::kColumns, saved);
+  auto exam = ExamForOutput();
+  if (!exam) return;
+  // One printout for the whole exam, so that a spooler gets one job; the
+  // printer is only reached when there is something to print.
+  std::optional<services::PrinterStream> printer;
+  auto print = [&](std::string_view bytes) {
+    if (!printer) printer.emplace(kPrinterPort);
+    printer->Write(bytes);
+  };
+  for (int n : *exam) {
+    auto text = QuestionText(n);
+    if (!text) {
+      if (printer) printer->Close();
+      StopAtBadNumber();
+      return;
+    }
+    Write(" DRUCKER IN AKTION !!! ", 23, 30, 207);
+    print(PrintoutBlock(n, *text));
+  }
+  if (services::IsLaserPrinter(kind)) print(services::kLaserReset);
+  if (printer) printer->Close();
+  Write(Run("█"_cp, 30), 23, 30, 7);
+}
+
+void WriteExamText() {
+  if (!services::FileExists(kExamFile)) return;
+  if (services::FileExists(kExamTextFile) && !services::RemoveFile(kExamTextFile))
+    HandleFileError(services::LastErrorCode(), kOpOther);
+  auto exam = ExamForOutput();
+  if (!exam) return;
+  Write(" AUSGABE AlS ASCII-DATEI 'KLAUSUR.TXT' ", 23, 23, 207);
+  std::string content = ExamTextTitleLine();
+  bool complete = true;
+  for (int n : *exam) {
+    auto text = QuestionText(n);
+    if (!text) {
+      complete = false;
+      break;
+    }
+    content += ExamTextBlock(n, *text);
+  }
+  // Written whole through a temporary file: another program never reads a
+  // half-written KLAUSUR.TXT.  After a bad number it holds what came before.
+  if (!services::ReplaceFile(kExamTextFile, content)) HandleFileError(services::LastErrorCode(), kOpOther);
+  if (!complete) StopAtBadNumber();
+}
+
+}  // namespace composer

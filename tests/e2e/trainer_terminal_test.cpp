@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "support.h"
+#include "tmux.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::TmuxSession;
+
+std::string Trainer() { return testsupport::BinDir() + "/sapi_5a"; }
+
+TEST(TrainerTerminal, ShowsTheMainScreenWithItsColours) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), Trainer());
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  auto rows = tmux.Capture();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_NE(rows[24].find("│   MENÜAUSWAHL MIT ←→ CURSORTASTEN - ZURÜCK MIT [ESC]   │"), std::string::npos);
+  auto cells = tmux.CaptureCells();
+  ASSERT_GE(cells.size(), 25u);
+  // Row 24: a blue bar of full blocks; row 25: black on light grey.
+  EXPECT_EQ(cells[23][10].ch, "█");
+  EXPECT_EQ(cells[23][10].fg, 4);
+  EXPECT_EQ(cells[24][20].fg, 0);
+  EXPECT_EQ(cells[24][20].bg, 7);
+  // The picture of bild.scr: light grey on blue.
+  EXPECT_EQ(cells[11][40].ch, "▒");
+  EXPECT_EQ(cells[11][40].bg, 4);
+}
+
+TEST(TrainerTerminal, TooSmallTerminalGetsAClearMessage) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), Trainer(), 60, 20);
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+  EXPECT_TRUE(tmux.WaitFor("(dieses hat 60 x 20)", 2));
+}
+
+TEST(TrainerTerminal, TerminalWithoutColoursIsRefused) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), "TERM=vt100 " + Trainer());
+  ASSERT_TRUE(tmux.WaitFor("Nur mit EGA/VGA und FARBMONITOR verwendbar !"));
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+  EXPECT_FALSE(dir.Exists("MASTER.DAX"));
+}
+
+TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), Trainer());
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste"));
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
+  ::kill(tmux.ProgramPid(), SIGTERM);
+  EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
+  // The alternate screen is left: the trainer's screen is gone.
+  for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find("MENÜAUSWAHL"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// A real terminal: a new user logs in through the menu with real keys, in a
+// private tmux server at 80 x 25.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "services/cp437.h"
+#include "services/filecrpt.h"
+#include "services/settings.h"
+#include "support.h"
+#include "tmux.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::TmuxSession;
+
+bool ScreenHas(TmuxSession& tmux, const std::string& text) {
+  for (const auto& row : tmux.Capture())
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ShellTerminal, NewUserLogsInThroughTheMenu) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a");
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+
+  // Before the login: PRÜFUNG, Alt+G picks GESAMTPRÜFUNG, and letting go of
+  // Alt runs it: the login request.
+  tmux.SendKeys({"Right"});
+  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+  tmux.SendKeys({"M-g"});
+  ASSERT_TRUE(tmux.WaitFor("Bitte geben Sie zuerst im Menü ANMELDUNG Ihren Namen ein !"));
+  auto cells = tmux.CaptureCells();
+  EXPECT_EQ(cells[2][8].ch, "╔");
+  EXPECT_EQ(cells[3][10].fg, 15);  // bright white on red
+  EXPECT_EQ(cells[3][10].bg, 1);
+  tmux.SendKeys({"Space"});
+  ASSERT_TRUE(tmux.WaitFor("STICHWORTE"));
+  EXPECT_FALSE(ScreenHas(tmux, "Bitte geben Sie zuerst"));
+
+  // ANMELDUNG: a name with an umlaut (typed over a first try that Alt+C
+  // clears), a password, and the registration answered with j.
+  tmux.SendKeys({"Left"});
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Name:"));
+  tmux.SendLiteral("xyz");
+  ASSERT_TRUE(tmux.WaitFor("xyz"));
+  tmux.SendKeys({"M-c"});
+  for (int i = 0; i < 50 && ScreenHas(tmux, "xyz"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(ScreenHas(tmux, "xyz"));
+  tmux.SendLiteral("jürgen");
+  ASSERT_TRUE(tmux.WaitFor("jürgen"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+  tmux.SendLiteral("pw");
+  ASSERT_TRUE(tmux.WaitFor("**"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
+  tmux.SendLiteral("j");
+  for (int i = 0; i < 100 && ScreenHas(tmux, "EINGETRAGEN"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(ScreenHas(tmux, "Name:"));
+
+  // The user file holds the new user, and the exam command no longer asks
+  // for the login.
+  services::Settings defaults;
+  std::string users = dir.Read("USERSN.DAX");
+  services::ScrambleBytes(users, defaults.scrambleKey, defaults.mixConstant);
+  EXPECT_EQ(users, "Jürgen        pw\r\n"_cp);
+  tmux.SendKeys({"Right"});
+  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+  tmux.SendKeys({"M-g"});
+  EXPECT_FALSE(tmux.WaitFor("Bitte geben Sie zuerst", 1.5));
+}
+
+}  // namespace

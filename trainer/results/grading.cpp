@@ -1,0 +1,59 @@
+#include "trainer/results/grading.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "services/cp437.h"
+#include "services/strings.h"
+
+namespace trainer {
+
+const std::array<std::string, 6> kGradeTexts = {
+    "SEHR GUT !!!", "GUT !", "BEFRIEDIGEND", "AUSREICHEND", "MANGELHAFT", "UNGENÜGEND"_cp,
+};
+
+std::array<long long, 6> GradeLimits(int pointsPossible, const std::array<double, 6>& thresholds) {
+  const float q = static_cast<float>(pointsPossible) / 100.0f;
+  std::array<long long, 6> limits{};
+  for (std::size_t n = 0; n < 6; ++n)
+    limits[n] = static_cast<long long>(std::floor(thresholds[n] * static_cast<double>(q) + 0.5));
+  return limits;
+}
+
+int GradeFor(int pointsEarned, int pointsPossible, const std::array<double, 6>& thresholds) {
+  const auto t = GradeLimits(pointsPossible, thresholds);
+  int grade = 0;
+  if (pointsEarned <= pointsPossible && pointsEarned >= t[0]) grade = 1;
+  for (std::size_t n = 1; n < 6; ++n)
+    if (pointsEarned < t[n - 1] && pointsEarned >= t[n]) grade = static_cast<int>(n) + 1;
+  return grade;
+}
+
+std::string GradeDigit(int grade) { return grade >= 1 && grade <= 6 ? std::to_string(grade) : std::string(); }
+
+std::string GradeText(int grade) {
+  return grade >= 1 && grade <= 6 ? kGradeTexts[static_cast<std::size_t>(grade - 1)] : std::string();
+}
+
+std::string DurationText(std::string_view startTime, std::string_view endTime) {
+  return services::SecondsToTime(services::TimeToSeconds(endTime) - services::TimeToSeconds(startTime));
+}
+
+std::string AverageText(long long gradeSum, long long count) {
+  if (gradeSum == 0 || count == 0) return {};
+  float average = static_cast<float>(gradeSum) / static_cast<float>(count);
+  average += 0.005f;
+  std::string text = services::RealText(static_cast<double>(average), 7);
+  if (text.size() > 5) text.resize(5);
+  return text;
+}
+
+std::string ShareText(int count, int total) {
+  if (total <= 0) return {};
+  const float perError = 100.0f / static_cast<float>(total);
+  const float share = static_cast<float>(count) * perError;
+  if (share <= 1.0f) return {};
+  return services::FormatNumber(services::RealText(static_cast<double>(share), 7), "###.##");
+}
+
+}  // namespace trainer

@@ -1,0 +1,167 @@
+// The two printouts of the trainer: the result sheet of the evaluation and
+// the personal results list, each under the letterhead of its header file.
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/filecrpt.h"
+#include "services/printer.h"
+#include "services/settings.h"
+#include "trainer/results/grading.h"
+#include "trainer/results/internal.h"
+#include "trainer/results/printout.h"
+#include "trainer/results/results.h"
+#include "trainer/results/resultslog.h"
+#include "trainer/shell/state.h"
+
+namespace trainer {
+
+using namespace console;
+
+namespace {
+
+constexpr int kLetterheadLines = 13;
+
+// Sends the printout, followed by the reset sequence on a laser printer.
+// False when the printer did not take all of it.
+bool SendPrintout(std::string text) {
+  if (services::IsLaserPrinter(Trainer().printerKind)) text += services::kLaserReset;
+  return services::SendRaw(Trainer().printerPort, text) == -1;
+}
+
+}  // namespace
+
+void Printout::At(int column, std::string_view text) {
+  if (static_cast<int>(line_.size()) < column - 1) line_.resize(static_cast<std::size_t>(column - 1), ' ');
+  line_ += text;
+}
+
+void Printout::EndLine() {
+  text_ += line_;
+  text_ += "\r\n";
+  line_.clear();
+}
+
+void Printout::Line(int column, std::string_view text) {
+  At(column, text);
+  EndLine();
+}
+
+void Printout::EmptyLines(int count) {
+  for (int i = 0; i < count; ++i) EndLine();
+}
+
+std::vector<std::string> ReadLetterhead(const char* fileName) {
+  auto lines = services::ReadScrambledLines(fileName, services::GetSettings().scrambleKey);
+  if (!lines) throw services::FileError{services::kFileNotFound};
+  if (lines->size() < kLetterheadLines) throw services::FileError{services::kInputPastEnd};
+  lines->resize(kLetterheadLines);
+  return *lines;
+}
+
+std::string ResultSheetText(const std::vector<std::string>& letterhead, const EvaluationFields& f) {
+  const std::string rule(62, "─"_cp[0]);
+  const std::string doubleRule(24, "═"_cp[0]);
+  Printout p;
+  for (const auto& line : letterhead) p.Line(1, line);
+  p.EmptyLines(3);
+  p.At(10, "NAME: " + f.userName);
+  p.Line(57, "DATUM: " + f.date);
+  p.Line(10, rule);
+  p.EmptyLines(1);
+  p.At(10, "PRÜFUNGSDAUER: "_cp + f.startTime + " - " + f.endTime);
+  p.Line(56, "GESAMT: " + f.duration);
+  p.Line(10, rule);
+  p.EmptyLines(1);
+  p.Line(10, "ART DER PRÜFUNG: "_cp + f.sessionTitle);
+  p.Line(10, rule);
+  p.EmptyLines(1);
+  p.At(10, "FRAGEN: " + f.questionsText);
+  p.At(28, "FEHLER: " + f.errorText);
+  p.Line(46, "PUNKTEZAHL: " + f.pointsText + " VON" + f.pointsPossibleText);
+  p.Line(10, rule);
+  p.EmptyLines(3);
+  p.Line(28, doubleRule);
+  p.Line(29, "LEISTUNG: " + f.gradeText);
+  p.Line(28, doubleRule);
+  p.EmptyLines(3);
+  return p.Text();
+}
+
+std::string ResultsListText(const std::vector<std::string>& letterhead, const std::vector<std::string>& logLines,
+                            const std::string& user, const ListTotals& totals, bool showActivity) {
+  const std::string rule(76, "─"_cp[0]);
+  const bool everyone = user == kOverviewUser;
+  Printout p;
+  for (const auto& line : letterhead) p.Line(1, line);
+  p.EmptyLines(3);
+  p.Line(1, "Name          Datum      Uhr       Thema    Fragen  Dauer   Fehler Pkt  Note");
+  p.Line(1, rule);
+  p.EmptyLines(1);
+  for (const auto& line : logLines) {
+    if (showActivity) PrintAt(" D > DRUCK ", 25, 20, 159);
+    LogEntry e = ParseLogLine(line);
+    if (!everyone && e.name != user) continue;
+    p.At(1, e.name);
+    p.At(14, e.date);
+    p.At(25, e.time);
+    p.At(33, e.title);
+    p.At(47, e.questions);
+    p.At(52, e.duration);
+    p.At(63, e.errors);
+    p.At(68, e.points.substr(0, 3));  // the printed list has room for 3 digits
+    p.Line(74, e.grade);
+  }
+  p.EmptyLines(1);
+  p.Line(1, rule);
+  p.EmptyLines(1);
+  const std::string average = AverageText(totals.gradeSum, totals.count);
+  if (!average.empty()) p.Line(45, "DURCHSCHNITTSNOTE BETRÄGT: "_cp + average);
+  p.EmptyLines(2);
+  return p.Text();
+}
+
+void ReportPrinterOff(int row) {
+  PlayNotes("L32O3EC");
+  PrintAt("  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ", row, 5, 207);
+  WaitKey();
+  RestoreScreen(5);
+}
+
+void PrintResultSheet() {
+  SaveScreen(5);
+  if (!CheckPrinter(Trainer().printerPort)) {
+    ReportPrinterOff(24);
+    return;
+  }
+  RestoreScreen(5);
+  std::string text = ResultSheetText(ReadLetterhead("FIKAT.CHR"), CurrentEvaluation());
+  if (!SendPrintout(std::move(text))) {
+    // The printer went away while printing: said, not swallowed.
+    SaveScreen(5);
+    ReportPrinterOff(24);
+  }
+}
+
+void PrintResultsList() {
+  SaveScreen(5);
+  if (!CheckPrinter(Trainer().printerPort)) {
+    ReportPrinterOff(23);
+    return;
+  }
+  RestoreScreen(5);
+  auto letterhead = ReadLetterhead("FIKAS.CHR");
+  auto log = ReadResultsLog();
+  std::string text = ResultsListText(letterhead, log ? *log : std::vector<std::string>{}, Trainer().currentUser,
+                                     LastListTotals(), true);
+  bool printed = SendPrintout(std::move(text));
+  PrintAt(" D > DRUCK  ", 25, 20, 31);
+  if (!printed) {
+    SaveScreen(5);
+    ReportPrinterOff(23);
+  }
+}
+
+}  // namespace trainer

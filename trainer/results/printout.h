@@ -1,0 +1,38 @@
+// How the printouts are laid out (exposed for tests).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "trainer/results/internal.h"
+
+namespace trainer {
+
+// A printout built line by line: an item printed at column n is preceded
+// by blanks up to column n; lines end with CR LF.
+class Printout {
+ public:
+  void At(int column, std::string_view text);
+  void Line(int column, std::string_view text);
+  void EndLine();
+  void EmptyLines(int count);
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::string line_;
+};
+
+// The first 13 lines of a scrambled letterhead file.  A missing file or
+// one of fewer lines is a file error for the trainer's error handler; the
+// file on disk is never left plain.
+std::vector<std::string> ReadLetterhead(const char* fileName);
+
+// The result sheet of the evaluation's figures.
+std::string ResultSheetText(const std::vector<std::string>& letterhead, const EvaluationFields& fields);
+// The results list of a user's log lines (every line for the overview
+// user) with the average of the list shown last.
+std::string ResultsListText(const std::vector<std::string>& letterhead, const std::vector<std::string>& logLines,
+                            const std::string& user, const ListTotals& totals, bool showActivity);
+
+}  // namespace trainer

@@ -1,0 +1,42 @@
+// The sums behind the statistics screen (exposed for tests and the
+// benchmark).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trainer {
+
+// Totals over the log lines of one user (every line for the overview
+// user).  Wide counters: a long log cannot wrap them round.
+struct LogTotals {
+  long long sessions = 0;
+  long long gradeSum = 0;
+  long long seconds = 0;
+  long long questions = 0;
+  long long errors = 0;
+  std::string firstDate;  // the date of the user's first line
+  std::string lastDate;   // the date of the log's last line, of any user
+};
+LogTotals SumResultsLog(const std::vector<std::string>& lines, const std::string& user);
+
+// hh:mm:ss of a total; the hours take more digits from 100 hours on.
+std::string TotalTimeText(long long seconds);
+
+// The question numbers of a personal error file's content: one per item
+// (blanks, line ends and commas separate; empty lines give none), at most
+// limit of them.
+std::vector<int> ParseErrorNumbers(std::string_view content, std::size_t limit);
+// The first 200 numbers of the personal error file; the file is deleted
+// when it held 200 or more, so the history starts again.
+std::vector<int> TakeErrorNumbers(const std::string& fileName);
+
+// One topic of THEMEN.DAX with the errors counted in it.
+struct TopicErrors {
+  int first = 0;
+  int last = 0;
+  std::string title;
+  int count = 0;
+};
+
+}  // namespace trainer

@@ -1,0 +1,200 @@
+#include "viewer/disppcx2.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "services/files.h"
+
+namespace viewer {
+
+std::size_t MemorySource::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t count) {
+  if (offset < 0 || offset >= static_cast<std::int64_t>(bytes_.size())) return 0;
+  std::size_t n = std::min(count, bytes_.size() - static_cast<std::size_t>(offset));
+  std::memcpy(buffer, bytes_.data() + offset, n);
+  return n;
+}
+
+namespace {
+
+class FileSource : public PictureSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { ::close(fd_); }
+  std::int64_t Size() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  }
+  std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t count) override {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+// The picture data after the header, read sequentially through a small
+// buffer, with the run-length code undone: a byte of 193 or above repeats
+// the next byte (byte - 192) times; every other byte stands for itself.
+// Runs carry on across line and plane boundaries.
+class RunLengthReader {
+ public:
+  RunLengthReader(PictureSource& source, std::int64_t start) : source_(source), next_(start) {}
+
+  bool Next(std::uint8_t& out) {
+    if (runLeft_ > 0) {
+      --runLeft_;
+      out = runValue_;
+      return true;
+    }
+    std::uint8_t b;
+    if (!Raw(b)) return false;
+    if (b < 193) {
+      out = b;
+      return true;
+    }
+    if (!Raw(runValue_)) return false;
+    runLeft_ = b - 192 - 1;
+    out = runValue_;
+    return true;
+  }
+
+ private:
+  bool Raw(std::uint8_t& out) {
+    if (at_ == have_) {
+      if (ended_) return false;
+      have_ = source_.ReadAt(next_, buffer_, sizeof buffer_);
+      next_ += static_cast<std::int64_t>(have_);
+      at_ = 0;
+      if (have_ < sizeof buffer_) ended_ = true;
+      if (have_ == 0) return false;
+    }
+    out = buffer_[at_++];
+    return true;
+  }
+
+  PictureSource& source_;
+  std::int64_t next_;
+  std::uint8_t buffer_[4096];
+  std::size_t have_ = 0, at_ = 0;
+  bool ended_ = false;
+  int runLeft_ = 0;
+  std::uint8_t runValue_ = 0;
+};
+
+// Kinds 5 and 8: each scan line holds one plane line per plane; plane p is
+// bit p of the colour number.  Only the bytes covering the width are drawn,
+// and of the byte with the last column only the pixels up to the width.
+void DrawPlanar(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
+  const int planes = h.Planes(), bytesPerLine = h.BytesPerLine(), width = h.Width();
+  const int lastLine = h.Ymax();
+  const int coveredBytes = width <= 0 ? 0 : (width + 7) / 8;
+  const int screenLines = GeometryOf(card.mode).height;
+  std::uint8_t b;
+  for (int y = 0; y <= lastLine; ++y)
+    for (int p = 0; p < planes; ++p)
+      for (int i = 0; i < bytesPerLine; ++i) {
+        if (!in.Next(b)) return;
+        if (i >= coveredBytes || p > 3 || y >= screenLines || i >= kPlanarLineBytes) continue;
+        std::uint8_t mask = 0xFF;
+        int pixels = width - i * 8;
+        if (pixels < 8) mask = static_cast<std::uint8_t>(0xFF << (8 - pixels));
+        WritePlanar(card, p, y, i, b, mask);
+      }
+}
+
+// Kinds 4 and 6: one plane, every byte of a line written, lines alternately
+// into the two banks.
+void DrawCga(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
+  const int bytesPerLine = h.BytesPerLine();
+  std::uint8_t b;
+  for (int y = 0; y <= h.Ymax(); ++y)
+    for (int i = 0; i < bytesPerLine; ++i) {
+      if (!in.Next(b)) return;
+      WriteCga(card, y, i, b);
+    }
+}
+
+// Kind 9: one byte a pixel from the start of each 320-pixel line.
+void DrawLinear(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
+  const int bytesPerLine = h.BytesPerLine(), lines = h.Height();
+  std::uint8_t b;
+  for (int y = 0; y < lines; ++y)
+    for (int i = 0; i < bytesPerLine; ++i) {
+      if (!in.Next(b)) return;
+      WriteLinear(card, y, i, b);
+    }
+}
+
+// Kind 2: one plane into the four banks of the Hercules page.
+void DrawHercules(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
+  const int bytesPerLine = h.BytesPerLine();
+  std::uint8_t b;
+  for (int y = 0; y <= h.Ymax(); ++y)
+    for (int i = 0; i < bytesPerLine; ++i) {
+      if (!in.Next(b)) return;
+      WriteHercules(card, y, i, b);
+    }
+}
+
+}  // namespace
+
+DrawResult DrawPicture(VgaCard& card, PictureSource& source) {
+  DrawResult result;
+  std::uint8_t header[kPcxHeaderBytes];
+  if (source.ReadAt(0, header, sizeof header) != sizeof header) return result;
+  if (header[2] != 1) return result;
+  PcxHeader& h = result.header;
+  std::copy(header, header + kHeaderPartBytes, h.buffer.begin());
+  if (h.BitsPerPixel() == 8) {
+    std::int64_t size = source.Size();
+    if (size >= kEndPaletteBytes)
+      source.ReadAt(size - kEndPaletteBytes, h.buffer.data() + kHeaderPartBytes, kEndPaletteBytes);
+  }
+  result.kind = DecideDisplayKind(h);
+  result.shown = true;
+  SetScreenForKind(card, result.kind);
+  LoadPalette(card, h, result.kind);
+  // Nothing to decode: spare the empty loops over a huge line count.
+  if (h.BytesPerLine() == 0 || (h.Planes() == 0 && (result.kind == kKindEga16 || result.kind == kKindVga16)))
+    return result;
+  RunLengthReader in(source, kPcxHeaderBytes);
+  switch (result.kind) {
+    case kKindEga16:
+    case kKindVga16: DrawPlanar(card, in, h); break;
+    case kKindCga4:
+    case kKindCga2: DrawCga(card, in, h); break;
+    case kKindVga256: DrawLinear(card, in, h); break;
+    case kKindHercules: DrawHercules(card, in, h); break;
+    case kKindUndecided: break;
+  }
+  return result;
+}
+
+std::string PictureFileName(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".PCX" : name;
+}
+
+DrawResult DisplayPicture(VgaCard& card, const std::string& name) {
+  std::string fileName = PictureFileName(name);
+  if (fileName.find('/') != std::string::npos) return {};
+  auto path = services::FindFile(fileName);
+  if (!path) return {};
+  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  FileSource source(fd);
+  return DrawPicture(card, source);
+}
+
+}  // namespace viewer

@@ -1,0 +1,119 @@
+#include "viewer/savga.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/runtime.h"
+#include "services/cp437.h"
+#include "services/files.h"
+#include "viewer/disppcx2.h"
+#include "viewer/terminalpicture.h"
+
+namespace viewer {
+
+namespace {
+
+const std::string kMissingPicture = "Grafikdatei ist zwar eingetragen, aber auf der Festplatte nicht vorhanden !"_cp;
+const std::string kAnyKey = " - Weiter mit jeder Taste - "_cp;
+constexpr int kGraphicsTextAttr = 15;  // text on the graphics screen: bright white on black
+
+bool Scripted() { return console::HasBackend() && console::CurrentBackend().Scripted(); }
+
+}  // namespace
+
+std::string PictureNameFromArguments(const std::vector<std::string>& args) {
+  std::string tail;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail.push_back(' ');
+    tail += args[i];
+  }
+  std::size_t first = tail.find_first_not_of(' ');
+  tail = first == std::string::npos ? std::string() : tail.substr(first);
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return tail;
+}
+
+bool PictureFileExists(const std::string& name) {
+  std::string fileName = name + ".PCX";
+  // The name comes from a data file: it never reaches outside the program
+  // directory.
+  if (fileName.find('/') != std::string::npos) return false;
+  return services::FindFile(fileName).has_value();
+}
+
+GraphicsScreen::GraphicsScreen(const VgaCard& card) : card_(card) {}
+
+void GraphicsScreen::Show() {
+  if (!console::HasBackend() || Scripted()) return;
+  // The cell screen goes out first, so that the terminal library's idea of
+  // the terminal is settled before the picture covers it.
+  console::Delay(0, 0);
+  int rows = 0, cols = 0;
+  if (!console::TerminalSize(rows, cols)) return;
+  if (image_.rgb.empty()) image_ = VisibleImage(card_);
+  rows_ = rows;
+  cols_ = cols;
+  const char* colorterm = std::getenv("COLORTERM");
+  console::WriteToTerminal(RenderTerminalPicture(image_, card_.text, rows, cols, ColoursFromEnvironment(colorterm)));
+}
+
+void GraphicsScreen::WaitForKey() {
+  for (;;) {
+    if (!console::PollKey().empty()) return;
+    int rows = 0, cols = 0;
+    if (!Scripted() && console::TerminalSize(rows, cols) && (rows != rows_ || cols != cols_)) Show();
+  }
+}
+
+void GraphicsScreen::GiveBack() {
+  console::SetColour(7, 0);
+  console::ClearScreen();
+  console::RepaintTerminal();
+  console::Delay(0, 0);
+}
+
+void WritePictureFileIfAsked(const VgaCard& card) {
+  if (!Scripted()) return;
+  const char* path = std::getenv("SAPIENTRON_PICTURE");
+  if (!path || !*path) return;
+  std::string ppm = PpmBytes(VisibleImage(card));
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || !services::WriteAll(fd, ppm)) std::fprintf(stderr, "SAPIENTRON_PICTURE: cannot write %s\n", path);
+  if (fd >= 0) ::close(fd);
+}
+
+int RunViewer(const std::vector<std::string>& args) {
+  // The graphics screen of 640 x 480 pixels in 16 colours, black.
+  VgaCard card;
+  SetVideo(card, VideoMode::kVga640x480x16);
+  console::ShowCursor(false);
+  console::SetColour(7, 0);
+  console::ClearScreen();
+
+  const std::string name = PictureNameFromArguments(args);
+  int status = console::kExitNormal;
+  if (!PictureFileExists(name)) {
+    PrintGraphicsText(card, 14, 2, kMissingPicture);
+    PrintGraphicsText(card, 16, 26, kAnyKey);
+    // The text screen carries the same characters, so that scripted runs see them.
+    console::PrintAt(kMissingPicture, 14, 2, kGraphicsTextAttr);
+    console::PrintAt(kAnyKey, 16, 26, kGraphicsTextAttr);
+    status = console::kExitRefused;
+  } else {
+    DisplayPicture(card, name);
+  }
+
+  GraphicsScreen screen(card);
+  screen.Show();
+  WritePictureFileIfAsked(card);
+  screen.WaitForKey();
+  screen.GiveBack();
+  return status;
+}
+
+}  // namespace viewer

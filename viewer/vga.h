@@ -1,0 +1,105 @@
+// The graphics card the viewer draws on: a VGA with its display memory laid
+// out as in each graphics mode, the 16 palette registers and the 256 colour
+// registers of 6 bits each, plus the memory of a Hercules card for the
+// 720-pixel pictures that the VGA never shows.
+//
+// Every write into display memory is clipped to the visible area of the
+// mode, so no header, however absurd, can write past the screen.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace viewer {
+
+// The graphics modes by their mode numbers.
+enum class VideoMode : int {
+  kCga320x200x4 = 0x04,   // one plane, two interleaved banks, 2 bits a pixel
+  kCga640x200x2 = 0x06,   // one plane, two interleaved banks, 1 bit a pixel
+  kEga640x350x16 = 0x10,  // four bit planes
+  kVga640x480x16 = 0x12,  // four bit planes
+  kVga320x200x256 = 0x13, // one byte a pixel
+};
+
+struct ModeGeometry {
+  int width = 0;
+  int height = 0;
+};
+ModeGeometry GeometryOf(VideoMode mode);
+
+// Sizes of the memories and the layouts of the modes.
+inline constexpr int kPlaneBytes = 65536;  // each of the four VGA planes
+inline constexpr int kPlanarLineBytes = 80;  // 640 pixels of one bit
+inline constexpr int kCgaBankOffset = 0x2000;  // odd lines of the CGA modes
+inline constexpr int kCgaLineBytes = 80;
+inline constexpr int kHerculesBankOffset = 0x2000;  // four banks, line y in bank y mod 4
+inline constexpr int kHerculesLineBytes = 90;  // 720 pixels of one bit
+inline constexpr int kHerculesLines = 348;
+inline constexpr int kHerculesBytes = 0x8000;
+
+// The text grid of the graphics screen: 8 x 16 character cells.
+inline constexpr int kGraphicsTextRows = 30;
+inline constexpr int kGraphicsTextColumns = 80;
+
+// An RGB picture with 8 bits per channel, row by row.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // 3 * width * height bytes
+};
+
+struct VgaCard {
+  VideoMode mode = VideoMode::kVga640x480x16;
+  // Display memory.  The planar modes use all four planes at offset
+  // y * 80 + x / 8; mode 13h spreads its linear bytes over the planes
+  // (address a in plane a mod 4 at offset a / 4, as chain-4 does); the CGA
+  // modes keep their 16 KiB window in plane 0.
+  std::array<std::vector<std::uint8_t>, 4> planes;
+  std::array<std::uint8_t, 16> paletteRegisters{};            // 6-bit values
+  std::array<std::array<std::uint8_t, 3>, 256> colourRegisters{};  // 6-bit R, G, B
+  // The Hercules card beside the VGA and whether it was put into graphics.
+  std::vector<std::uint8_t> hercules;
+  bool herculesGraphics = false;
+  // Characters written on the graphics screen, CP437, 30 rows of 80 (a
+  // row is empty until written; cells never written hold NUL).
+  std::array<std::string, kGraphicsTextRows> text;
+
+  VgaCard();
+};
+
+// SETVIDEO: switches the card into a mode.  The display memory is cleared,
+// the palette and colour registers get the defaults of the mode, and the
+// text grid is emptied.
+void SetVideo(VgaCard& card, VideoMode mode);
+// Programs the Hercules card for graphics and clears its page.
+void SetHerculesGraphics(VgaCard& card);
+
+// Writes a byte of one bit plane in a planar mode at a line and a byte of
+// that line; only the bits in bitMask change.  Writes outside the visible
+// lines or beyond the 80 bytes of a line are dropped.
+void WritePlanar(VgaCard& card, int plane, int line, int byteInLine, std::uint8_t value, std::uint8_t bitMask);
+// Writes a byte of a CGA mode: line y goes to bank y mod 2 at (y / 2) * 80.
+void WriteCga(VgaCard& card, int line, int byteInLine, std::uint8_t value);
+// Writes one pixel byte of mode 13h at line y, column x.
+void WriteLinear(VgaCard& card, int line, int column, std::uint8_t value);
+// Writes a byte of the Hercules page: line y in bank y mod 4 at (y / 4) * 90.
+void WriteHercules(VgaCard& card, int line, int byteInLine, std::uint8_t value);
+
+// Prints text on the graphics screen's character grid (row, column from 1);
+// what does not fit is cut off.
+void PrintGraphicsText(VgaCard& card, int row, int column, const std::string& cp437);
+
+// The colour number of a pixel as the mode reads it from memory.
+int PixelValue(const VgaCard& card, int x, int y);
+// What the card shows: the whole screen of the current mode, each pixel
+// through the palette registers (16-colour and CGA modes) and the colour
+// registers, each 6-bit value scaled to 8 bits.
+RgbImage VisibleImage(const VgaCard& card);
+// A 6-bit colour value scaled to 8 bits (0 -> 0, 63 -> 255).
+std::uint8_t Scale6To8(int value6);
+
+// The binary PPM (P6) form of an image.
+std::string PpmBytes(const RgbImage& image);
+
+}  // namespace viewer
