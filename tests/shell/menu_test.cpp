@@ -157,12 +157,22 @@ TEST_F(Menu, LoginThroughTheMenu) {
   EXPECT_EQ(dir_.Read("USERSN.DAX"), users);
 }
 
-TEST_F(Menu, OverviewUserTakesNoExams) {
+TEST_F(Menu, OverviewUserTakesNoExamsButSeesTheList) {
   auto run = Run("Enter\ntext @@SA\nEnter\ntext %%QJ\nEnter\n"
                  "Right\nEnter\nsnapshot\nDown\nEnter\nsnapshot\nRight\nEnter\nsnapshot\n"
-                 "Down\nEnter\nsnapshot\n");
-  ASSERT_EQ(run.screens.size(), 5u);
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(LoginRequest(run.screens[i])) << i;
+                 "Down\nEnter\nsnapshot\nEsc\nsnapshot\n");
+  ASSERT_EQ(run.screens.size(), 6u);
+  // GESAMTPRÜFUNG, STICHWORTE and BILDSCHIRM do nothing: the menu as it was.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(LoginRequest(run.screens[i])) << i;
+    EXPECT_EQ(run.screens[i].Text(12, 40, 3), "▒▒▒") << i;
+  }
+  // LISTE shows the list of every user; Esc puts the menu back.
+  EXPECT_TRUE(run.screens[3].Contains(" Name           Datum    Uhr     Thema"));
+  EXPECT_TRUE(run.screens[3].Contains("Keine weiteren Daten..."));
+  EXPECT_FALSE(run.screens[4].Contains("Keine weiteren Daten..."));
+  EXPECT_EQ(run.screens[4].Attr(5, 22), 31);  // LISTE still highlighted
+  EXPECT_EQ(run.screens[4].Text(12, 40, 3), "▒▒▒");
   EXPECT_FALSE(dir_.Exists("USERSN.DAX"));
 }
 

@@ -39,9 +39,8 @@ enum class After { kNothing, kRebuild, kRebuildUncleared };
   return After::kNothing;
 }
 
-// The sessions, the evaluation, the list and the statistics are not in the
-// program yet: their commands end after the login checks, putting slot 1
-// back where they saved it.
+// The question sessions are not in the program yet: their commands end
+// after the login check, putting slot 1 back where they saved it.
 After PendingCommand(bool restoreSlot1) {
   if (restoreSlot1) RestoreScreen(1);
   return After::kNothing;
@@ -82,17 +81,21 @@ After RunCommand(int menu, int choice) {
           if (OverviewUserNamed()) return After::kNothing;
           SaveScreen(1);
           RequireLogin();
-          return PendingCommand(true);
+          ShowEvaluationAgain();
+          RestoreScreen(1);
           return After::kNothing;
         case 3:  // LISTE
           SaveScreen(1);
           RequireLogin();
           CheckListAccess();
-          return PendingCommand(true);
+          ShowResultsList();
+          RestoreScreen(1);
+          return After::kNothing;
         case 5:  // STATISTIK
           RequireLogin();
           CheckListAccess();
-          return PendingCommand(false);
+          ShowStatistics();
+          return After::kNothing;
       }
       return After::kNothing;
 

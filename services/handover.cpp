@@ -1,0 +1,111 @@
+#include "services/handover.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/runtime.h"
+#include "console/scripted.h"
+#include "services/cp437.h"
+#include "services/files.h"
+
+namespace services {
+
+namespace {
+
+// Writes a message to the restored terminal (the console is gone by then).
+void TellOnTerminal(const std::string& cp437) {
+  std::string text = Cp437ToUtf8(cp437);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// A scripted run that was not itself started by another program of the
+// suite: the successor needs a state file to continue the key script.
+// It is made here and removed when the successor has ended, so the
+// program waits for it instead of being replaced.
+[[noreturn]] void HandOverScripted(const std::vector<std::string>& argv, const std::string& failureMessage,
+                                   int failureStatus) {
+  auto* scripted = dynamic_cast<console::ScriptedBackend*>(&console::CurrentBackend());
+  char state[] = "/tmp/sapientron-script-XXXXXX";
+  int fd = scripted ? ::mkstemp(state) : -1;
+  if (fd >= 0) {
+    std::string text = std::to_string(scripted->Position()) + " " + std::to_string(scripted->Now()) + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!ok) {
+      ::unlink(state);
+      fd = -1;
+    }
+  }
+  console::Finish();
+  if (fd < 0) {
+    TellOnTerminal(failureMessage);
+    throw console::ProgramExit{failureStatus};
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("SAPIENTRON_SCRIPT_STATE", state, 1);
+    auto args = ArgumentVector(argv);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid > 0)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  ::unlink(state);
+  if (pid < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
+    TellOnTerminal(failureMessage);
+    throw console::ProgramExit{failureStatus};
+  }
+  throw console::ProgramExit{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+}  // namespace
+
+std::string KonfigPath() {
+  auto found = FindFile(kKonfigProgram);
+  if (!found) return {};
+  std::string path = found->find('/') == std::string::npos ? "./" + *found : *found;
+  return ::access(path.c_str(), X_OK) == 0 ? path : std::string{};
+}
+
+void HandOver(const std::string& path, const std::vector<std::string>& args, const std::string& failureMessage,
+              int failureStatus) {
+  CloseAllFiles();
+  if (path.empty() || ::access(path.c_str(), X_OK) != 0) {
+    // RunProgram gives the terminal back and then shows the message.
+    console::SetExitMessage(failureMessage);
+    throw console::ProgramExit{failureStatus};
+  }
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  bool scripted = console::HasBackend() && console::CurrentBackend().Scripted();
+  if (scripted && !std::getenv("SAPIENTRON_SCRIPT_STATE")) HandOverScripted(argv, failureMessage, failureStatus);
+  // A scripted program started by another one leaves its script position in
+  // the state file it was given; the successor reads it from there.
+  console::Finish();
+  auto cargs = ArgumentVector(argv);
+  ::execv(cargs[0], cargs.data());
+  TellOnTerminal(failureMessage);
+  throw console::ProgramExit{failureStatus};
+}
+
+void StartKonfig() {
+  HandOver(KonfigPath(), {}, "KONFIG ist im Programmverzeichnis nicht vorhanden oder nicht startbar; "
+                             "das Programm ist beendet."_cp,
+           console::kExitNormal);
+}
+
+}  // namespace services

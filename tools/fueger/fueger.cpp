@@ -1,0 +1,200 @@
+#include "tools/fueger/fueger.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "bank/records.h"
+#include "console/console.h"
+#include "console/runtime.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/handover.h"
+#include "services/strings.h"
+#include "tools/common/toolcommon.h"
+
+namespace fueger {
+
+namespace {
+
+using console::PrintAt;
+
+constexpr const char* kScreenImage = "fueger.scr";
+// The highest question number the topic table can hold (4 columns).
+constexpr int kMaxLinkedRecords = 9999;
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void RemoveIfPresent(std::string_view name) {
+  if (services::FileExists(name)) services::RemoveFile(name);
+}
+
+// Bytes of a file; a missing one is created empty first, as the linker
+// opens every extract it names.
+std::string ExtractBytes(const std::string& name) {
+  if (!services::FileExists(name) && !services::AppendToFile(name, ""))
+    throw services::FileError{services::LastErrorCode()};
+  std::optional<std::string> bytes = services::ReadWholeFile(name);
+  if (!bytes) throw services::FileError{services::LastErrorCode()};
+  return *bytes;
+}
+
+// A message of the linker on row 23, centred, then a key.
+void Refuse(const std::string& text) {
+  PrintAt(text, 23, 1 + (80 - static_cast<int>(text.size())) / 2, 79);
+  tools::WaitForAnyKey();
+}
+
+void ShowRecordProgress(int row, int record) {
+  PrintAt(" DATENSÄTZE "_cp, row, 54, 112);
+  std::string number = services::NumberText(record);
+  PrintAt(number, row, 54 - static_cast<int>(number.size()), 112);
+}
+
+// F1: one link run.
+void RunLink() {
+  RemoveIfPresent("cophelp.hlp");
+  RemoveIfPresent("copfragn.ext");
+  RemoveIfPresent(kNewQuestionFile);
+  RemoveIfPresent(kNewHelpFile);
+  if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
+    console::SaveScreen(1);
+    PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
+    tools::WaitForAnyKey();
+    services::StartKonfig();
+  }
+  PrintAt(" BITTE WARTEN... ", 23, 33, 207);
+  console::ShowCursor(false);
+  std::vector<std::string> titles;
+  for (const bank::TopicEntry& t : bank::ReadTopics()) titles.push_back(t.topicTitle);
+  const int extracts = services::FileCount("*.EXT");
+  if (extracts == 0) {
+    PrintAt(" KEINE EXTRAHIERTEN DATEIEN VORHANDEN... ", 23, 20, 79);
+    tools::WaitForAnyKey();
+    console::ClearScreen();
+    services::StartKonfig();
+  }
+  if (extracts > kMaxExtracts) {
+    // The topic table has room for 16 areas; no extract is left out
+    // silently, so the link is not made at all.
+    Refuse(" MEHR ALS 16 EXTRAHIERTE DATEIEN (*.EXT) - BITTE ÜBERZÄHLIGE ENTFERNEN ! "_cp);
+    return;
+  }
+  int count = 0;
+  std::vector<LinkEntry> entries = PlanLink(titles, services::ListFiles("*.EXT"), count);
+
+  std::string questions, help;
+  int counter = 0;
+  for (int i = 1; i <= count; ++i) {
+    LinkEntry& entry = entries[static_cast<std::size_t>(i - 1)];
+    std::string ext, hlp;
+    // A title that is no bare file name names no extract (it could point
+    // outside the program directory): the entry stays empty.
+    if (bank::IsBareFileName(entry.stem)) {
+      ext = ExtractBytes(entry.stem + ".EXT");
+      hlp = ExtractBytes(entry.stem + ".HLP");
+    }
+    const int n = bank::RecordCount(static_cast<std::int64_t>(ext.size()), bank::kQuestionRecordSize);
+    PrintAt(" " + entry.stem + ".EXT  wird gelinkt... ", i + 4, 16, 112);
+    entry.firstQuestion = entry.lastQuestion = 0;
+    for (int r = 1; r <= n; ++r) {
+      ++counter;
+      if (entry.firstQuestion < 1) entry.firstQuestion = counter;
+      // Question and explanation are copied unchanged; an explanation
+      // beyond the end of stem.HLP is blank.
+      questions.append(ext, static_cast<std::size_t>(r - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize);
+      std::size_t at = static_cast<std::size_t>(r - 1) * bank::kHelpRecordSize;
+      help += bank::HelpBytes(bank::HelpFromBytes(at < hlp.size() ? std::string_view(hlp).substr(at, bank::kHelpRecordSize)
+                                                                   : std::string_view()));
+      ShowRecordProgress(i + 4, r);
+    }
+    if (entry.lastQuestion < 1) entry.lastQuestion = counter;
+  }
+
+  if (counter == 0) {
+    // Without a single record there is no new bank: the old one stays.
+    Refuse(" DIE EXTRAHIERTEN DATEIEN ENTHALTEN KEINE DATENSÄTZE - NICHTS GEÄNDERT ! "_cp);
+    return;
+  }
+  if (counter > kMaxLinkedRecords) {
+    Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
+    return;
+  }
+  if (!tools::WriteCompleteFile(kNewQuestionFile, questions) || !tools::WriteCompleteFile(kNewHelpFile, help)) {
+    int code = services::LastErrorCode();
+    RemoveIfPresent(kNewQuestionFile);
+    RemoveIfPresent(kNewHelpFile);
+    throw services::FileError{code};
+  }
+  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
+  if (!services::ReplaceFile(bank::kTopicFile, LinkTopicTable(entries)))
+    throw services::FileError{services::LastErrorCode()};
+  PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
+  PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);
+  tools::WaitForAnyKey();
+}
+
+}  // namespace
+
+std::vector<LinkEntry> PlanLink(const std::vector<std::string>& titles, const std::vector<std::string>& extractFiles,
+                                int& extractCount) {
+  const int t = std::min(static_cast<int>(titles.size()), kMaxExtracts);
+  const int e = static_cast<int>(extractFiles.size());
+  std::vector<LinkEntry> entries(static_cast<std::size_t>(std::max(t, std::min(e, kMaxExtracts))));
+  for (int i = 0; i < t; ++i) entries[static_cast<std::size_t>(i)].topicTitle = titles[static_cast<std::size_t>(i)];
+  if (e == t) {
+    for (auto& entry : entries) entry.stem = WithoutTrailingBlanks(entry.topicTitle.substr(0, 8));
+    extractCount = t;
+    return entries;
+  }
+  extractCount = std::min(e, kMaxExtracts);
+  for (int i = 0; i < extractCount; ++i) {
+    std::string name = WithoutTrailingBlanks(extractFiles[static_cast<std::size_t>(i)]);
+    std::string stem = name.size() >= 4 ? name.substr(0, std::min<std::size_t>(name.size() - 4, 8)) : std::string();
+    entries[static_cast<std::size_t>(i)].stem = stem;
+    entries[static_cast<std::size_t>(i)].topicTitle = stem;
+  }
+  return entries;
+}
+
+std::string LinkTopicTable(const std::vector<LinkEntry>& entries) {
+  std::string table;
+  for (std::size_t i = 0; i < entries.size() && i < static_cast<std::size_t>(bank::kMaxTopics); ++i) {
+    const LinkEntry& entry = entries[i];
+    if (entry.topicTitle.empty() || entry.topicTitle == " ") continue;
+    if (auto line = bank::TopicLine(entry.lastQuestion, entry.firstQuestion, entry.topicTitle))
+      table += *line + "\r\n";
+  }
+  return table;
+}
+
+int RunFueger() {
+  try {
+    tools::ShowBackground(kScreenImage);
+    for (;;) {
+      int k = console::WaitKey();
+      if (k == -console::key::kF1) {
+        console::SaveScreen(1);
+        RunLink();
+        console::RestoreScreen(1);
+      } else if (k == -console::key::kF2) {
+        console::SaveScreen(2);
+        PrintAt(" ABBRUCH MIT [ESC] ", 23, 32, 207);
+        tools::WaitForAnyKey();
+        console::RestoreScreen(2);
+      } else if (k == console::key::kEsc) {
+        console::ClearScreen();
+        services::StartKonfig();
+      }
+    }
+  } catch (const services::FileError& e) {
+    console::ClearScreen();
+    console::SetExitMessage("FUEGER: "_cp + services::ErrorText(e.code));
+    return console::kExitRefused;
+  }
+}
+
+}  // namespace fueger

@@ -1,0 +1,42 @@
+// fueger: joins extract files (stem.EXT with question records, stem.HLP
+// with their explanations) into a new question bank, one topic area per
+// extract, keeps the previous bank as FRAGEN.ALT / HELP.ALT and rewrites
+// THEMEN.DAX.  One screen: F1 link, F2 hint, Esc hands over to konfig.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/linefiles.h"
+
+namespace fueger {
+
+// The program body (main runs it through console::RunProgram).
+int RunFueger();
+
+// The new bank while it is built; removed at the start of every link, so a
+// leftover of an interrupted run never ends up in the new bank.
+inline constexpr const char* kNewQuestionFile = "copFRAGN.DAX";
+inline constexpr const char* kNewHelpFile = "copHELP.DAX";
+inline constexpr int kMaxExtracts = bank::kMaxTopics;
+
+// One topic entry of a link run.
+struct LinkEntry {
+  std::string topicTitle;
+  std::string stem;  // the extract's file name without ".EXT"
+  int firstQuestion = 0, lastQuestion = 0;
+};
+
+// Which extracts a link takes, in order: named after the topic titles
+// (first 8 characters, trailing blanks removed) when there are as many
+// extracts as titles, else every *.EXT in directory order, each entry then
+// titled after its file (entries beyond keep the titles read).
+std::vector<LinkEntry> PlanLink(const std::vector<std::string>& titles, const std::vector<std::string>& extractFiles,
+                                int& extractCount);
+
+// The THEMEN.DAX of a link: one line per entry with a title (ranges 0 ... 0
+// included).
+std::string LinkTopicTable(const std::vector<LinkEntry>& entries);
+
+}  // namespace fueger

@@ -1,0 +1,264 @@
+#include "tools/konfig/konfig.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/console.h"
+#include "console/runtime.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/handover.h"
+#include "toolkit/menuaction.h"
+#include "toolkit/vertmenu.h"
+
+namespace konfig {
+
+namespace {
+
+constexpr int kBarAttr = 31;
+constexpr int kBoxAttr = 112;
+constexpr int kWarnAttr = 79;
+constexpr int kMenuTop = 5;  // the frame's top row
+constexpr int kMenuLeft = 21;
+constexpr int kMenuWidth = 34;
+constexpr int kMenuRowLimit = 22;
+
+std::string Repeat(const std::string& ch, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += ch;
+  return s;
+}
+
+std::string Padded(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+void DrawBackground() {
+  console::ShowCursor(false);
+  console::PrintAt(Repeat("█"_cp, 80), 1, 1, 1);
+  console::PrintAt(" │ KONFIG │ "_cp, 1, 3, kBarAttr);
+  console::PrintAt(" │ SAPIENTRON "_cp, 1, 67, kBarAttr);
+  console::PrintAt(Repeat("▒"_cp, 80 * 23), 2, 1, 0x17);
+  console::PrintAt(Padded(" ↑↓ WÄHLEN   RETURN = AUSFÜHREN   ESC = ZURÜCK"_cp, 80), 25, 1, kBoxAttr);
+}
+
+// The entries in the toolkit's vertical menu under a title; the chosen
+// entry (from 0), or -1 for Esc.
+int ChooseEntry(const std::string& title, std::vector<std::string> entries, int current) {
+  console::PrintAt(Padded(" " + title, kMenuWidth + 4), kMenuTop - 1, kMenuLeft, kBarAttr);
+  console::Locate(kMenuTop, kMenuLeft);
+  int choice = current + 1, action = toolkit::action::kModal;
+  std::string key;
+  toolkit::VERTMENU(entries, choice, kMenuWidth, kMenuRowLimit, key, action, console::Config());
+  return key == "\x1b" ? -1 : choice - 1;
+}
+
+// A message on row 23 until a key is pressed.
+void Tell(const std::string& text) {
+  std::string line = " " + text.substr(0, 76) + " ";
+  int col = 1 + (80 - static_cast<int>(line.size())) / 2;
+  console::PrintAt(line, 23, col, kWarnAttr);
+  console::WaitKey();
+}
+
+bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+std::string SearchPath(const std::string& word) {
+  if (word.find('/') != std::string::npos) return Executable(word) ? word : std::string{};
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + word;
+    if (Executable(candidate) && std::filesystem::is_regular_file(candidate)) return candidate;
+  }
+  return {};
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+void ChooseTextFile() {
+  int current = 0;
+  for (;;) {
+    auto files = EditableFiles();
+    DrawBackground();
+    int chosen = ChooseEntry("TEXTDATEI BEARBEITEN"_cp, files, current);
+    if (chosen < 0) return;
+    current = chosen;
+    std::string message = EditFile(files[static_cast<std::size_t>(chosen)]);
+    DrawBackground();
+    if (!message.empty()) Tell(message);
+  }
+}
+
+}  // namespace
+
+const std::vector<MenuProgram>& MenuPrograms() {
+  static const std::vector<MenuProgram> programs = {
+      {"TRAINER SAPIENTRON"_cp, "sapi_5a", true},
+      {"KLAUSUR ZUSAMMENSTELLEN"_cp, "klausur", false},
+      {"EXPORT NACH ASCII"_cp, "ascii", false},
+      {"IMPORT VON ASCII NACH DAX"_cp, "wandler", false},
+      {"EXTRAKTE LINKEN"_cp, "fueger", false},
+  };
+  return programs;
+}
+
+std::string FindProgram(std::string_view name) {
+  if (auto here = services::FindFile(name)) {
+    std::string path = "./" + *here;
+    if (Executable(path)) return path;
+  }
+  std::string beside = console::ProgramDirectory() + "/" + std::string(name);
+  return Executable(beside) ? beside : std::string{};
+}
+
+std::vector<std::string> EditableFiles() {
+  std::vector<std::string> files = {"SATZ.DAX",    "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX",
+                                    "GRAFIK.DAX",  "VERZ.DAX",   "PRINTER.DAX"};
+  std::vector<std::string> texts;
+  for (auto name : services::ListFiles("*.TXT")) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    texts.push_back(name);
+  }
+  std::sort(texts.begin(), texts.end());
+  files.insert(files.end(), texts.begin(), texts.end());
+  return files;
+}
+
+std::vector<std::string> EditorCommand() {
+  std::vector<std::string> words;
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) {
+      words = Words(v);
+      if (!words.empty()) break;
+    }
+  }
+  if (words.empty()) words = {"vi"};
+  words[0] = SearchPath(words[0]);
+  if (words[0].empty()) return {};
+  return words;
+}
+
+std::string ForEditing(std::string_view cp437) {
+  std::string lf;
+  lf.reserve(cp437.size());
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (cp437[i] == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
+    lf.push_back(cp437[i]);
+  }
+  return services::Cp437ToUtf8(lf, false);
+}
+
+EditedText FromEditing(std::string_view utf8) {
+  EditedText out;
+  out.cp437.reserve(utf8.size());
+  int line = 1;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp = services::DecodeUtf8(utf8, pos);
+    if (cp == U'\r' && pos < utf8.size() && utf8[pos] == '\n') continue;  // CR LF: the LF writes both
+    if (cp == U'\n') {
+      out.cp437 += "\r\n";
+      ++line;
+      continue;
+    }
+    int c = services::UnicodeToCp437(cp);
+    if (c < 0) {
+      if (out.badLine == 0) out.badLine = line;
+      continue;
+    }
+    out.cp437.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+std::string EditFile(const std::string& name) {
+  auto editor = EditorCommand();
+  if (editor.empty()) return "KEIN EDITOR GEFUNDEN - BITTE VISUAL ODER EDITOR SETZEN"_cp;
+  auto original = services::ReadWholeFile(name);
+  std::string before = ForEditing(original.value_or(""));
+  char dirTemplate[] = "/tmp/sapientron-edit-XXXXXX";
+  if (!::mkdtemp(dirTemplate)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
+  std::string dir = dirTemplate;
+  std::string copy = dir + "/" + services::Cp437ToUtf8(name);
+  {
+    std::ofstream out(copy, std::ios::binary);
+    out << before;
+  }
+  std::vector<std::string> args(editor.begin() + 1, editor.end());
+  args.push_back(copy);
+  int rc = console::RunChildProgram(editor[0], args);
+  std::string after;
+  {
+    std::ifstream in(copy, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    after = ss.str();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (rc < 0) return "DER EDITOR KONNTE NICHT GESTARTET WERDEN"_cp;
+  if (rc != 0) return "DER EDITOR MELDET EINEN FEHLER - DATEI UNVERÄNDERT"_cp;
+  if (after == before) return {};
+  EditedText edited = FromEditing(after);
+  if (edited.badLine > 0)
+    return "ZEILE "_cp + std::to_string(edited.badLine) + ": ZEICHEN OHNE CP437-FORM - DATEI UNVERÄNDERT"_cp;
+  if (!original && edited.cp437.empty()) return {};
+  if (!services::ReplaceFile(name, edited.cp437))
+    return "DATEI NICHT GESCHRIEBEN: "_cp + services::ErrorText(services::LastErrorCode());
+  return {};
+}
+
+int RunKonfig() {
+  std::vector<std::string> entries;
+  int number = 1;
+  for (auto& p : MenuPrograms()) entries.push_back(std::to_string(number++) + "  " + p.label);
+  entries.push_back(std::to_string(number++) + "  " + "TEXTDATEI BEARBEITEN"_cp);
+  entries.push_back(std::to_string(number++) + "  " + "ENDE"_cp);
+  const int editEntry = static_cast<int>(MenuPrograms().size());
+  const int endEntry = editEntry + 1;
+  int current = 0;
+  for (;;) {
+    DrawBackground();
+    int chosen = ChooseEntry("SAPIENTRON - KONFIGURATION"_cp, entries, current);
+    if (chosen < 0 || chosen == endEntry) break;
+    current = chosen;
+    if (chosen == editEntry) {
+      ChooseTextFile();
+      continue;
+    }
+    const MenuProgram& p = MenuPrograms()[static_cast<std::size_t>(chosen)];
+    std::string path = FindProgram(p.program);
+    if (path.empty()) {
+      Tell("PROGRAMM '"_cp + p.program + "' NICHT VORHANDEN"_cp);
+      continue;
+    }
+    if (p.returns) {
+      if (console::RunChildProgram(path, {}) < 0) Tell("PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp);
+      continue;
+    }
+    services::HandOver(path, {}, "PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp, console::kExitRefused);
+  }
+  console::SetColour(7, 0);
+  console::ClearScreen();
+  console::ShowCursor(true);
+  return console::kExitNormal;
+}
+
+}  // namespace konfig

@@ -1,0 +1,54 @@
+// konfig: the small configuration program every maintenance tool and the
+// composer hand over to.  A menu starts the trainer (as a child program, so
+// the menu comes back), the composer and the three maintenance tools (in
+// konfig's place: they come back by their own hand-over), and opens a text
+// file of the installation in the user's editor.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace konfig {
+
+// The program body (main runs it through console::RunProgram).
+int RunKonfig();
+
+// The programs of the menu, in menu order.
+struct MenuProgram {
+  std::string label;    // CP437 menu text
+  std::string program;  // lower-case program name
+  bool returns;         // started as a child and waited for
+};
+const std::vector<MenuProgram>& MenuPrograms();
+
+// Where a program of the suite is found: in the current directory (the
+// program directory), else next to konfig.  Empty when it is in neither or
+// not executable.
+std::string FindProgram(std::string_view name);
+
+// The text files of the installation offered for editing: the fixed data
+// files, then every *.TXT of the directory.
+std::vector<std::string> EditableFiles();
+
+// The editor: the words of VISUAL, else of EDITOR, else "vi", split at
+// blanks (no shell is involved), the first one resolved on PATH.  Empty
+// when the program cannot be found.
+std::vector<std::string> EditorCommand();
+
+// CP437 text with CR LF line ends -> UTF-8 with LF line ends, for editing.
+std::string ForEditing(std::string_view cp437);
+// The edited UTF-8 text -> CP437 with CR LF line ends.  badLine is the
+// first line (from 1) holding a character without a CP437 form; the text is
+// then not usable.
+struct EditedText {
+  std::string cp437;
+  int badLine = 0;
+};
+EditedText FromEditing(std::string_view utf8);
+
+// Opens name in the editor and writes the edited text back (whole file
+// replaced) when it changed.  Returns a message for the user (CP437), or
+// empty when all went well.
+std::string EditFile(const std::string& name);
+
+}  // namespace konfig

@@ -1,0 +1,4 @@
+#include "console/runtime.h"
+#include "tools/wandler/wandler.h"
+
+int main() { return console::RunProgram(wandler::RunWandler); }

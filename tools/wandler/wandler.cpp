@@ -1,0 +1,266 @@
+#include "tools/wandler/wandler.h"
+
+#include <optional>
+
+#include "bank/linefiles.h"
+#include "bank/records.h"
+#include "console/console.h"
+#include "console/runtime.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/handover.h"
+#include "services/strings.h"
+#include "tools/common/toolcommon.h"
+
+namespace wandler {
+
+namespace {
+
+using console::PrintAt;
+using tools::Repeat;
+
+// Which step an error interrupted; the check of a file names the usual
+// cause, a gap in the numbering of the files.
+enum class ErrorContext { kGeneral, kChecking };
+
+void Bell() { console::PrintText(std::string(1, '\a'), false); }
+
+void DrawOpeningScreen() {
+  // The screen is not cleared: rows 22..25 keep what was there until the
+  // program writes over them.
+  console::DrawBox(2, 1, 21, 80, 1, 15);
+  PrintAt(Repeat("█"_cp, 80), 1, 1, 4);
+  PrintAt(" │ VON ASCII NACH DAX │ "_cp, 1, 28, 79);
+  PrintAt(" │ SAPIENTRON "_cp, 1, 67, 79);
+  for (int row = 3; row <= 20; ++row) PrintAt(Repeat("█"_cp, 78), row, 2, 0);
+  console::SaveScreen(1);
+  console::DrawBox(21, 5, 25, 75, 1, 79);
+  for (int row = 22; row <= 24; ++row) PrintAt(Repeat("█"_cp, 69), row, 6, 4);
+  PrintAt(" BIS ZU 16 DATEIEN (THEMA1, THEMA2, THEMA3, USW.) WERDEN GELINKT ! ", 22, 6, 79);
+  PrintAt("   'FRAGEN.DAX' UND 'HELP.DAX' ERHALTEN DIE EXTENSION '.ALT'.      ", 23, 6, 79);
+  PrintAt(" LINKEN = [RETURN]                                 ABBRUCH = [ESC] ", 24, 6, 79);
+  console::ShowCursor(false);
+}
+
+// Enter starts the import (true); Esc leaves (false).
+bool AskToStart() {
+  for (;;) {
+    std::string k = console::PollKey();
+    if (k == "\r") return true;
+    if (k == "\x1b") return false;
+  }
+}
+
+class ScreenProgress : public ImportProgress {
+ public:
+  void StartFile(int) override {
+    PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
+    PrintAt(" BITTE WARTEN ! DIE THEMENBEREICHE WERDEN ZUSAMMENGEFÜGT... "_cp, 25, 11, 79);
+    PrintAt(" BITTE WARTEN !", 25, 11, 207);
+  }
+  void BeforeLine(int file, int recordCounter) override {
+    // The line changes only with the file or the counter.
+    if (file == shownFile_ && recordCounter == shownCounter_) return;
+    shownFile_ = file;
+    shownCounter_ = recordCounter;
+    PrintAt(" BEARBEITET WIRD: '" + bank::ExchangeFileStem(file) + ".ASC'   DATENSATZ:" +
+                services::NumberText(recordCounter) + "  ",
+            21, 18, 31);
+  }
+
+ private:
+  int shownFile_ = 0, shownCounter_ = -1;
+};
+
+// The check of every file before anything changes.  Returns the contents
+// of the files that passed, in order; a failing file ends the program.
+std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
+  std::vector<std::string> contents;
+  int passed = 0;
+  for (int k = 1; k <= fileCount; ++k) {
+    const std::string name = bank::ExchangeFileName(k);
+    context = ErrorContext::kChecking;
+    std::optional<std::string> content = services::ReadWholeFile(name);
+    if (!content) throw services::FileError{services::LastErrorCode()};
+    bank::FileCheck check = bank::CheckExchangeFile(*content);
+    if (check.result == bank::FileCheckResult::kNoRecordStart) {
+      PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
+      PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
+      tools::WaitForAnyKey();
+      console::ClearScreen();
+      services::StartKonfig();
+    }
+    PrintAt(Repeat("┼"_cp, 80), 22, 1, 1);
+    PrintAt(" DIE STEUERZEICHEN WERDEN GEPRÜFT...  "_cp, 23, 16, 15);
+    PrintAt(name + " ", 23, 54, 143);
+    if (check.result == bank::FileCheckResult::kControlMismatch) {
+      PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
+      PrintAt(" STEUERZEICHEN-FEHLER IN DATEI: '" + name + "'          - TASTE DRÜCKEN - "_cp, 25, 5, 79);
+      PrintAt("- TASTE DRÜCKEN -"_cp, 25, 59, 207);
+      Bell();
+      tools::WaitForAnyKey();
+      console::ClearScreen();
+      services::StartKonfig();
+    }
+    ++passed;
+    console::Locate(passed + 3, 5);
+    console::PrintText("STEUERZEICHEN - O.K.   '" + name + "'" + " ENTHÄLT "_cp +
+                           services::NumberText(check.records()) + " " + "DATENSÄTZE"_cp,
+                       true);
+    contents.push_back(std::move(*content));
+  }
+  context = ErrorContext::kGeneral;
+  return contents;
+}
+
+void ShowParameterError(const ImportedBank& imported) {
+  Bell();
+  PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
+  PrintAt(" ACHTUNG! ANZAHL DER SATZPARAMETER STIMMT NICHT. DATEI: " + bank::ExchangeFileStem(imported.errorFile) +
+              ".ASC   ZEILE:" + services::NumberText(imported.errorLine),
+          23, 1, 159);
+}
+
+void RemoveNewBankFiles() {
+  for (const char* f : {kNewQuestionFile, kNewHelpFile})
+    if (services::FileExists(f)) services::RemoveFile(f);
+}
+
+// Writes the complete new bank beside the old one, then puts it in place.
+void PutBankInPlace(const ImportedBank& imported) {
+  if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
+      !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
+    int code = services::LastErrorCode();
+    RemoveNewBankFiles();
+    throw services::FileError{code};
+  }
+  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
+}
+
+void RewriteTopicTable(const ImportedBank& imported, int fileCount) {
+  PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
+  if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
+    console::SaveScreen(2);
+    PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
+    tools::WaitForAnyKey();
+    services::StartKonfig();
+  }
+  console::ShowCursor(false);
+  std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
+  if (!current) throw services::FileError{services::LastErrorCode()};
+  if (!services::ReplaceFile(bank::kTopicFile, NewTopicTable(*current, fileCount, imported)))
+    throw services::FileError{services::LastErrorCode()};
+}
+
+// The error trap: a file that could not be read while the files were
+// checked (a gap in their numbering), or any other file error.  Nothing
+// of the bank has changed; the program stops without konfig.
+int Trap(ErrorContext context) {
+  if (context == ErrorContext::kChecking)
+    PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
+  tools::WaitForAnyKey();
+  console::ClearScreen();
+  console::SetColour(7, 0);
+  return console::kExitRefused;
+}
+
+}  // namespace
+
+void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content, ImportedBank& out,
+                ImportProgress* progress) {
+  out.first[static_cast<std::size_t>(file)] = reader.recordCounter + 1;
+  bank::StartExchangeFile(reader);
+  if (progress) progress->StartFile(file);
+  for (const std::string& line : bank::ExchangeLines(content)) {
+    if (progress) progress->BeforeLine(file, reader.recordCounter);
+    bank::FeedResult fed = bank::FeedExchangeLine(reader, line);
+    if (fed.kind == bank::FeedResult::kStored) {
+      out.questions += bank::QuestionBytes(fed.record.question);
+      out.help += bank::HelpBytes(fed.record.help);
+    } else if (fed.kind == bank::FeedResult::kParameterError) {
+      out.parameterError = true;
+      out.errorFile = file;
+      out.errorLine = fed.errorLine;
+      break;
+    }
+  }
+  out.records = reader.recordCounter;
+  out.last[static_cast<std::size_t>(file)] = reader.recordCounter;
+}
+
+ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress) {
+  ImportedBank out;
+  bank::ExchangeReader reader = bank::MakeExchangeReader();
+  int file = 0;
+  for (const std::string& content : contents) {
+    if (++file > bank::kMaxExchangeFiles) break;
+    ImportFile(reader, file, content, out, progress);
+    if (out.parameterError) break;
+  }
+  return out;
+}
+
+std::string NewTopicTable(std::string_view currentTable, int fileCount, const ImportedBank& imported) {
+  std::vector<bank::TopicEntry> topics = bank::ParseTopics(currentTable);
+  std::array<std::string, bank::kMaxTopics + 1> titles;
+  const int lines = static_cast<int>(topics.size());
+  for (int t = 1; t <= lines; ++t) titles[static_cast<std::size_t>(t)] = topics[static_cast<std::size_t>(t - 1)].topicTitle;
+  if (lines != fileCount)
+    for (int k = 1; k <= fileCount && k <= bank::kMaxTopics; ++k)
+      titles[static_cast<std::size_t>(k)] = bank::ExchangeFileStem(k);
+  std::string table;
+  for (int t = 1; t <= bank::kMaxTopics; ++t) {
+    const std::string& title = titles[static_cast<std::size_t>(t)];
+    if (title.empty() || title == " ") continue;
+    int first = imported.first[static_cast<std::size_t>(t)], last = imported.last[static_cast<std::size_t>(t)];
+    if (first == 0 && last == 0) continue;
+    if (auto line = bank::TopicLine(last, first, title)) table += *line + "\r\n";
+  }
+  return table;
+}
+
+int RunWandler() {
+  DrawOpeningScreen();
+  if (!AskToStart()) services::StartKonfig();
+  console::RestoreScreen(1);
+  PrintAt(" BITTE WARTEN... ", 21, 32, 79);
+  ErrorContext context = ErrorContext::kGeneral;
+  try {
+    int fileCount = 0;
+    for (int k = 1; k <= bank::kMaxExchangeFiles; ++k)
+      if (services::FileExists(bank::ExchangeFileName(k))) ++fileCount;
+    std::vector<std::string> contents = CheckFiles(fileCount, context);
+    // Nothing has changed on disk up to here.
+    if (fileCount == 0) {
+      console::ClearScreen();
+      services::StartKonfig();
+    }
+    RemoveNewBankFiles();
+    ScreenProgress progress;
+    ImportedBank imported = ImportFiles(contents, &progress);
+    if (imported.parameterError) {
+      // The old bank stays as it is; the user repairs the file and runs
+      // the import again.
+      ShowParameterError(imported);
+      return console::kExitRefused;
+    }
+    if (imported.records > kMaxImportedRecords) {
+      PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
+      PrintAt(" ACHTUNG! MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT. "_cp, 23, 1, 79);
+      tools::WaitForAnyKey();
+      console::ClearScreen();
+      services::StartKonfig();
+    }
+    PutBankInPlace(imported);
+    RewriteTopicTable(imported, fileCount);
+  } catch (const services::FileError&) {
+    return Trap(context);
+  }
+  PrintAt("              FERTIG ! BELIEBIGE TASTE DRÜCKEN...           "_cp, 25, 11, 175);
+  tools::WaitForAnyKey();
+  console::ClearScreen();
+  services::StartKonfig();
+}
+
+}  // namespace wandler

@@ -1,0 +1,63 @@
+// wandler: turns the topic files THEMA1.ASC ... THEMA16.ASC of the
+// exchange format back into a question bank.  Every file is checked before
+// anything changes; the new FRAGEN.DAX and HELP.DAX are built completely
+// beside the old bank and put in place only when every file was imported
+// (the old bank is kept as FRAGEN.ALT / HELP.ALT); then the record ranges
+// of THEMEN.DAX are rewritten and the program hands over to konfig.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/exchange.h"
+
+namespace wandler {
+
+// The program body (main runs it through console::RunProgram).
+int RunWandler();
+
+// The names the new bank is built under before it is put in place.
+inline constexpr const char* kNewQuestionFile = "WANDFRAG.NEU";
+inline constexpr const char* kNewHelpFile = "WANDHELP.NEU";
+// The highest question number the topic table can hold (4 columns).
+inline constexpr int kMaxImportedRecords = 9999;
+
+// A bank imported in memory from a run of exchange files.
+struct ImportedBank {
+  std::string questions;  // FRAGEN.DAX: the stored records back to back
+  std::string help;       // HELP.DAX, record for record
+  // First and last question number of the records of file k (1..16); both
+  // 0 for a file not imported.
+  std::array<int, bank::kMaxExchangeFiles + 1> first{}, last{};
+  int records = 0;  // the record counter: Satzanfang lines met
+  bool parameterError = false;
+  int errorFile = 0;  // the file and line named by the parameter error
+  int errorLine = 0;
+};
+
+// What the screen shows while a file is imported.
+class ImportProgress {
+ public:
+  virtual ~ImportProgress() = default;
+  virtual void StartFile(int file) = 0;
+  // Before each line is interpreted, with the record counter at that moment.
+  virtual void BeforeLine(int file, int recordCounter) = 0;
+};
+
+// Imports file number file (1..16) of a run, continuing the reader's state
+// (the record being built and the record counter carry over from the
+// previous file).  Stops at a parameter error, which is recorded in out.
+void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content, ImportedBank& out,
+                ImportProgress* progress);
+// Imports the contents of THEMA1.ASC, THEMA2.ASC, ... in order; stops at the
+// first parameter error.
+ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress = nullptr);
+
+// The new THEMEN.DAX for an imported run of fileCount files: the titles of
+// the current table (its first 16 lines), replaced by "THEMA1", "THEMA2",
+// ... for the imported files when the table's line count differs from the
+// file count; entries without a title or with the range 0 ... 0 left out.
+std::string NewTopicTable(std::string_view currentTable, int fileCount, const ImportedBank& imported);
+
+}  // namespace wandler
