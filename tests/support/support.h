@@ -2,6 +2,9 @@
 // small fixture installation, and runs of a program in scripted mode whose
 // screens are read back from the screen file.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +30,19 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Runs each test of a fixture inside a fresh temporary program directory,
+// as the programs open every file by its bare name in the current one.
+class InProgramDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  TempDir dir_;
+  std::filesystem::path old_;
 };
 
 // A question of the fixture bank (CP437 texts).

@@ -120,21 +120,23 @@ std::string TotalTimeText(long long seconds) {
          services::TwoDigits(static_cast<int>(seconds % 60));
 }
 
-LogTotals SumResultsLog(const std::vector<std::string>& lines, const std::string& user) {
+LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
   LogTotals totals;
   const bool everyone = user == kOverviewUser;
-  for (const auto& line : lines) {
-    LogEntry e = ParseLogLine(line);
-    if (everyone || e.name == user) {
-      if (totals.sessions == 0) totals.firstDate = e.date;
-      ++totals.sessions;
-      totals.gradeSum += e.gradeNumber;
-      totals.seconds += services::TimeToSeconds(e.duration);
-      totals.errors += bank::RoundToInteger(bank::NumericValue(e.errors));
-      totals.questions += bank::RoundToInteger(bank::NumericValue(e.questions));
-    }
-  }
-  if (!lines.empty()) totals.lastDate = ParseLogLine(lines.back()).date;
+  std::string_view last;
+  ForEachLogLine(logContent, [&](std::string_view line) {
+    last = line;
+    if (!everyone && LogLineName(line) != user) return true;
+    LogFields f = LogFieldsOf(line);
+    if (totals.sessions == 0) totals.firstDate = f.date;
+    ++totals.sessions;
+    totals.gradeSum += GradeNumberOf(f.grade);
+    totals.seconds += services::TimeToSeconds(f.duration);
+    totals.errors += bank::RoundToInteger(bank::NumericValue(f.errors));
+    totals.questions += bank::RoundToInteger(bank::NumericValue(f.questions));
+    return true;
+  });
+  totals.lastDate = LogFieldsOf(last).date;
   return totals;
 }
 
@@ -169,8 +171,8 @@ void ShowStatistics() {
   DrawBox(11, 23, 13, 58, 1, 207);
   PrintAt("   STATISTIK WIRD AUSGEWERTET...  ", 12, 24, 79);
 
-  auto lines = ReadResultsLog();
-  LogTotals totals = SumResultsLog(lines ? *lines : std::vector<std::string>{}, t.currentUser);
+  auto log = ReadResultsLogText();
+  LogTotals totals = SumResultsLog(log ? std::string_view(*log) : std::string_view(), t.currentUser);
 
   ScreenImage analysis;
   if (LoadScreenImage("ANALYSE.SCR", analysis) != ImageLoad::kOk) {
