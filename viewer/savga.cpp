@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,9 +82,19 @@ void WritePictureFileIfAsked(const VgaCard& card) {
   if (!Scripted()) return;
   const char* path = std::getenv("SAPIENTRON_PICTURE");
   if (!path || !*path) return;
-  std::string ppm = PpmBytes(VisibleImage(card));
+  // Written a band of rows at a time, without the whole picture in memory.
+  const ModeGeometry g = GeometryOf(card.mode);
+  constexpr int kBand = 40;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(3 * g.width * kBand));
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || !services::WriteAll(fd, ppm)) std::fprintf(stderr, "SAPIENTRON_PICTURE: cannot write %s\n", path);
+  bool ok = fd >= 0 && services::WriteAll(fd, PpmHeader(RgbImage{g.width, g.height, {}}));
+  for (int y = 0; ok && y < g.height; y += kBand) {
+    int rows = std::min(kBand, g.height - y);
+    VisibleRows(card, y, rows, band.data());
+    ok = services::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(band.data()),
+                                                 static_cast<std::size_t>(3 * g.width * rows)));
+  }
+  if (!ok) std::fprintf(stderr, "SAPIENTRON_PICTURE: cannot write %s\n", path);
   if (fd >= 0) ::close(fd);
 }
 

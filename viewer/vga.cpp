@@ -69,23 +69,8 @@ void LoadDefault256(VgaCard& card) {
   for (; index < 256; ++index) card.colourRegisters[static_cast<std::size_t>(index)] = {0, 0, 0};
 }
 
-int VisibleLines(VideoMode mode) { return GeometryOf(mode).height; }
-
-bool Planar(VideoMode mode) { return mode == VideoMode::kEga640x350x16 || mode == VideoMode::kVga640x480x16; }
-bool Cga(VideoMode mode) { return mode == VideoMode::kCga320x200x4 || mode == VideoMode::kCga640x200x2; }
 
 }  // namespace
-
-ModeGeometry GeometryOf(VideoMode mode) {
-  switch (mode) {
-    case VideoMode::kCga320x200x4: return {320, 200};
-    case VideoMode::kCga640x200x2: return {640, 200};
-    case VideoMode::kEga640x350x16: return {640, 350};
-    case VideoMode::kVga640x480x16: return {640, 480};
-    case VideoMode::kVga320x200x256: return {320, 200};
-  }
-  return {640, 480};
-}
 
 VgaCard::VgaCard() {
   for (auto& p : planes) p.assign(kPlaneBytes, 0);
@@ -132,34 +117,6 @@ void SetHerculesGraphics(VgaCard& card) {
   std::fill(card.hercules.begin(), card.hercules.end(), std::uint8_t{0});
 }
 
-void WritePlanar(VgaCard& card, int plane, int line, int byteInLine, std::uint8_t value, std::uint8_t bitMask) {
-  if (!Planar(card.mode) || plane < 0 || plane > 3) return;
-  if (line < 0 || line >= VisibleLines(card.mode) || byteInLine < 0 || byteInLine >= kPlanarLineBytes) return;
-  auto& cell = card.planes[static_cast<std::size_t>(plane)][static_cast<std::size_t>(line * kPlanarLineBytes + byteInLine)];
-  cell = static_cast<std::uint8_t>((cell & ~bitMask) | (value & bitMask));
-}
-
-void WriteCga(VgaCard& card, int line, int byteInLine, std::uint8_t value) {
-  if (!Cga(card.mode)) return;
-  if (line < 0 || line >= VisibleLines(card.mode) || byteInLine < 0 || byteInLine >= kCgaLineBytes) return;
-  int address = (line & 1) * kCgaBankOffset + (line >> 1) * kCgaLineBytes + byteInLine;
-  card.planes[0][static_cast<std::size_t>(address)] = value;
-}
-
-void WriteLinear(VgaCard& card, int line, int column, std::uint8_t value) {
-  if (card.mode != VideoMode::kVga320x200x256) return;
-  if (line < 0 || line >= 200 || column < 0 || column >= 320) return;
-  int address = line * 320 + column;
-  card.planes[static_cast<std::size_t>(address & 3)][static_cast<std::size_t>(address >> 2)] = value;
-}
-
-void WriteHercules(VgaCard& card, int line, int byteInLine, std::uint8_t value) {
-  if (!card.herculesGraphics) return;
-  if (line < 0 || line >= kHerculesLines || byteInLine < 0 || byteInLine >= kHerculesLineBytes) return;
-  int address = (line & 3) * kHerculesBankOffset + (line >> 2) * kHerculesLineBytes + byteInLine;
-  card.hercules[static_cast<std::size_t>(address)] = value;
-}
-
 void PrintGraphicsText(VgaCard& card, int row, int column, const std::string& cp437) {
   if (row < 1 || row > kGraphicsTextRows || column < 1 || column > kGraphicsTextColumns) return;
   std::string& line = card.text[static_cast<std::size_t>(row - 1)];
@@ -201,12 +158,11 @@ std::uint8_t Scale6To8(int value6) {
   return static_cast<std::uint8_t>((value6 * 255 + 31) / 63);
 }
 
-RgbImage VisibleImage(const VgaCard& card) {
+void VisibleRows(const VgaCard& card, int firstRow, int rowCount, std::uint8_t* out) {
   ModeGeometry g = GeometryOf(card.mode);
-  RgbImage out;
-  out.width = g.width;
-  out.height = g.height;
-  out.rgb.resize(static_cast<std::size_t>(3 * g.width * g.height));
+  if (firstRow < 0) firstRow = 0;
+  if (rowCount > g.height - firstRow) rowCount = g.height - firstRow;
+  if (rowCount <= 0) return;
   // Each colour number's final colour, worked out once.
   const bool direct = card.mode == VideoMode::kVga320x200x256;
   std::array<std::array<std::uint8_t, 3>, 256> lookup{};
@@ -215,19 +171,53 @@ RgbImage VisibleImage(const VgaCard& card) {
     const auto& c = card.colourRegisters[static_cast<std::size_t>(reg)];
     lookup[static_cast<std::size_t>(v)] = {Scale6To8(c[0]), Scale6To8(c[1]), Scale6To8(c[2])};
   }
-  std::uint8_t* dst = out.rgb.data();
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x) {
-      const auto& c = lookup[static_cast<std::size_t>(PixelValue(card, x, y))];
-      *dst++ = c[0];
-      *dst++ = c[1];
-      *dst++ = c[2];
+  std::uint8_t* dst = out;
+  auto put = [&dst, &lookup](int value) {
+    const auto& c = lookup[static_cast<std::size_t>(value)];
+    dst[0] = c[0];
+    dst[1] = c[1];
+    dst[2] = c[2];
+    dst += 3;
+  };
+  if (IsPlanar(card.mode)) {
+    // Eight pixels from the same byte of the four planes at a time: each
+    // plane byte spread to one bit in each of eight nibbles, leftmost
+    // pixel in the lowest nibble.
+    static const std::array<std::uint32_t, 256> kSpread = [] {
+      std::array<std::uint32_t, 256> t{};
+      for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+          if (b & (0x80 >> k)) t[static_cast<std::size_t>(b)] |= 1u << (4 * k);
+      return t;
+    }();
+    const std::uint8_t *p0 = card.planes[0].data(), *p1 = card.planes[1].data(), *p2 = card.planes[2].data(),
+                       *p3 = card.planes[3].data();
+    const int end = (firstRow + rowCount) * kPlanarLineBytes;
+    for (int offset = firstRow * kPlanarLineBytes; offset < end; ++offset) {
+      std::uint32_t word = kSpread[p0[offset]] | (kSpread[p1[offset]] << 1) | (kSpread[p2[offset]] << 2) |
+                           (kSpread[p3[offset]] << 3);
+      for (int k = 0; k < 8; ++k, word >>= 4) put(static_cast<int>(word & 15));
     }
+  } else {
+    for (int y = firstRow; y < firstRow + rowCount; ++y)
+      for (int x = 0; x < g.width; ++x) put(PixelValue(card, x, y));
+  }
+}
+
+RgbImage VisibleImage(const VgaCard& card) {
+  ModeGeometry g = GeometryOf(card.mode);
+  RgbImage out{g.width, g.height, {}};
+  out.rgb.resize(static_cast<std::size_t>(3 * g.width * g.height));
+  VisibleRows(card, 0, g.height, out.rgb.data());
   return out;
 }
 
+std::string PpmHeader(const RgbImage& image) {
+  return "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+}
+
 std::string PpmBytes(const RgbImage& image) {
-  std::string out = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  std::string out = PpmHeader(image);
   out.append(reinterpret_cast<const char*>(image.rgb.data()), image.rgb.size());
   return out;
 }

@@ -26,7 +26,22 @@ struct ModeGeometry {
   int width = 0;
   int height = 0;
 };
-ModeGeometry GeometryOf(VideoMode mode);
+constexpr ModeGeometry GeometryOf(VideoMode mode) {
+  switch (mode) {
+    case VideoMode::kCga320x200x4: return {320, 200};
+    case VideoMode::kCga640x200x2: return {640, 200};
+    case VideoMode::kEga640x350x16: return {640, 350};
+    case VideoMode::kVga640x480x16: return {640, 480};
+    case VideoMode::kVga320x200x256: return {320, 200};
+  }
+  return {640, 480};
+}
+constexpr bool IsPlanar(VideoMode mode) {
+  return mode == VideoMode::kEga640x350x16 || mode == VideoMode::kVga640x480x16;
+}
+constexpr bool IsCga(VideoMode mode) {
+  return mode == VideoMode::kCga320x200x4 || mode == VideoMode::kCga640x200x2;
+}
 
 // Sizes of the memories and the layouts of the modes.
 inline constexpr int kPlaneBytes = 65536;  // each of the four VGA planes
@@ -77,14 +92,36 @@ void SetHerculesGraphics(VgaCard& card);
 
 // Writes a byte of one bit plane in a planar mode at a line and a byte of
 // that line; only the bits in bitMask change.  Writes outside the visible
-// lines or beyond the 80 bytes of a line are dropped.
-void WritePlanar(VgaCard& card, int plane, int line, int byteInLine, std::uint8_t value, std::uint8_t bitMask);
-// Writes a byte of a CGA mode: line y goes to bank y mod 2 at (y / 2) * 80.
-void WriteCga(VgaCard& card, int line, int byteInLine, std::uint8_t value);
-// Writes one pixel byte of mode 13h at line y, column x.
-void WriteLinear(VgaCard& card, int line, int column, std::uint8_t value);
-// Writes a byte of the Hercules page: line y in bank y mod 4 at (y / 4) * 90.
-void WriteHercules(VgaCard& card, int line, int byteInLine, std::uint8_t value);
+// lines or beyond the 80 bytes of a line are dropped.  The CGA modes put
+// line y into bank y mod 2 at (y / 2) * 80; mode 13h takes one byte a
+// pixel; the Hercules page puts line y into bank y mod 4 at (y / 4) * 90.
+inline void WritePlanar(VgaCard& card, int plane, int line, int byteInLine, std::uint8_t value, std::uint8_t bitMask) {
+  if (!IsPlanar(card.mode) || plane < 0 || plane > 3) return;
+  if (line < 0 || line >= GeometryOf(card.mode).height || byteInLine < 0 || byteInLine >= kPlanarLineBytes) return;
+  auto& cell = card.planes[static_cast<std::size_t>(plane)][static_cast<std::size_t>(line * kPlanarLineBytes + byteInLine)];
+  cell = static_cast<std::uint8_t>((cell & ~bitMask) | (value & bitMask));
+}
+
+inline void WriteCga(VgaCard& card, int line, int byteInLine, std::uint8_t value) {
+  if (!IsCga(card.mode)) return;
+  if (line < 0 || line >= GeometryOf(card.mode).height || byteInLine < 0 || byteInLine >= kCgaLineBytes) return;
+  int address = (line & 1) * kCgaBankOffset + (line >> 1) * kCgaLineBytes + byteInLine;
+  card.planes[0][static_cast<std::size_t>(address)] = value;
+}
+
+inline void WriteLinear(VgaCard& card, int line, int column, std::uint8_t value) {
+  if (card.mode != VideoMode::kVga320x200x256) return;
+  if (line < 0 || line >= 200 || column < 0 || column >= 320) return;
+  int address = line * 320 + column;
+  card.planes[static_cast<std::size_t>(address & 3)][static_cast<std::size_t>(address >> 2)] = value;
+}
+
+inline void WriteHercules(VgaCard& card, int line, int byteInLine, std::uint8_t value) {
+  if (!card.herculesGraphics) return;
+  if (line < 0 || line >= kHerculesLines || byteInLine < 0 || byteInLine >= kHerculesLineBytes) return;
+  int address = (line & 3) * kHerculesBankOffset + (line >> 2) * kHerculesLineBytes + byteInLine;
+  card.hercules[static_cast<std::size_t>(address)] = value;
+}
 
 // Prints text on the graphics screen's character grid (row, column from 1);
 // what does not fit is cut off.
@@ -96,10 +133,13 @@ int PixelValue(const VgaCard& card, int x, int y);
 // through the palette registers (16-colour and CGA modes) and the colour
 // registers, each 6-bit value scaled to 8 bits.
 RgbImage VisibleImage(const VgaCard& card);
+// The same for rowCount rows from firstRow into out (3 bytes a pixel).
+void VisibleRows(const VgaCard& card, int firstRow, int rowCount, std::uint8_t* out);
 // A 6-bit colour value scaled to 8 bits (0 -> 0, 63 -> 255).
 std::uint8_t Scale6To8(int value6);
 
-// The binary PPM (P6) form of an image.
+// The binary PPM (P6) form of an image, and its header alone.
 std::string PpmBytes(const RgbImage& image);
+std::string PpmHeader(const RgbImage& image);
 
 }  // namespace viewer

@@ -45,7 +45,9 @@ TEST(DemoPictures, EveryListedPictureIsThereAndReadsAsNetpbmReadsIt) {
     viewer::MemorySource source(*file);
     viewer::DrawResult r = viewer::DrawPicture(card, source);
     ASSERT_TRUE(r.shown) << name;
-    if (name == "TITEL") EXPECT_EQ(r.kind, viewer::kKindVga16);
+    if (name == "TITEL") {
+      EXPECT_EQ(r.kind, viewer::kKindVga16);
+    }
     viewer::RgbImage own = viewer::VisibleImage(card);
     EXPECT_FALSE(BlackOutside(own, 0, 0)) << name << " shows something";
     if (!netpbm) continue;
