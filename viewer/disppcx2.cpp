@@ -56,19 +56,24 @@ class RunLengthReader {
     if (runLeft_ > 0) {
       --runLeft_;
       out = runValue_;
+      ++produced_;
       return true;
     }
     std::uint8_t b;
     if (!Raw(b)) return false;
     if (b < 193) {
       out = b;
+      ++produced_;
       return true;
     }
     if (!Raw(runValue_)) return false;
     runLeft_ = b - 192 - 1;
     out = runValue_;
+    ++produced_;
     return true;
   }
+
+  std::int64_t Produced() const { return produced_; }
 
  private:
   bool Raw(std::uint8_t& out) {
@@ -91,6 +96,7 @@ class RunLengthReader {
   bool ended_ = false;
   int runLeft_ = 0;
   std::uint8_t runValue_ = 0;
+  std::int64_t produced_ = 0;
 };
 
 // Kinds 5 and 8: each scan line holds one plane line per plane; plane p is
@@ -179,6 +185,7 @@ DrawResult DrawPicture(VgaCard& card, PictureSource& source) {
     case kKindHercules: DrawHercules(card, in, h); break;
     case kKindUndecided: break;
   }
+  result.decodedBytes = in.Produced();
   return result;
 }
 

@@ -35,6 +35,7 @@ struct DrawResult {
   bool shown = false;  // false: unreadable or not run-length encoded; the screen stays as it was
   DisplayKind kind = kKindUndecided;
   PcxHeader header;
+  std::int64_t decodedBytes = 0;  // picture bytes the run-length code gave
 };
 
 // Reads the header, decides the kind, sets the screen and the palette and

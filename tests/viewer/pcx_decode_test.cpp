@@ -2,8 +2,6 @@
 // the run-length code, the memory layouts, and pictures that do not fit.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "viewer/disppcx2.h"
 #include "viewer/pcxheadr.h"
 #include "viewer/vga.h"
@@ -392,16 +390,21 @@ TEST(Clipping, AbsurdHeadersEndWithTheData) {
   f.xmax = 319, f.ymax = 65535, f.bitsPerPixel = 2, f.planes = 1, f.bytesPerLine = 65535;
   cases.push_back({"CGA, every size at its maximum", f});
   for (const auto& c : cases) {
+    // 2000 runs of 63 bytes: far fewer than the header asks for.
     std::string data;
     for (int i = 0; i < 2000; ++i) data += Bytes({0xFF, i & 0xFF});
-    auto start = std::chrono::steady_clock::now();
     VgaCard card;
     DrawResult r = Draw(card, Header(c.fields) + data);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(r.shown) << c.what;
-    EXPECT_LT(seconds, 2.0) << c.what << ": decoding must end with the data";
+    // Decoding went to the end of the data and no further.
+    const bool nothingToDecode = c.fields.bytesPerLine == 0 || c.fields.planes == 0;
+    EXPECT_EQ(r.decodedBytes, nothingToDecode ? 0 : 2000 * 63) << c.what;
     RgbImage img = VisibleImage(card);
     EXPECT_EQ(img.rgb.size(), static_cast<std::size_t>(3 * img.width * img.height)) << c.what;
+    // A picture of no width paints nothing.
+    if (c.fields.xmin > c.fields.xmax) {
+      EXPECT_TRUE(viewertest::BlackOutside(img, 0, 0)) << c.what;
+    }
   }
 }
 
