@@ -1,6 +1,7 @@
 // Feeds random text to the import as a run of up to 16 topic files (the
 // input split at NUL bytes) and checks what must hold for any input: the
-// check and the import never fault; when every file passes the check and no
+// check and the import never fault; the import splits lines and checks a
+// file exactly as the bank's reading rules do; when every file passes the check and no
 // parameter error stops the import, exactly one record is stored per
 // record start, the bank files grow by whole records, the ranges of the
 // files follow one another, and the new topic table reads back with those
@@ -44,7 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool allPassed = true;
   std::vector<int> starts;
   for (const std::string& file : parts) {
-    bank::FileCheck check = bank::CheckExchangeFile(file);
+    // The import's own line reading splits as the bank's reading rules do.
+    std::vector<std::string> expected = bank::ExchangeLines(file);
+    wandler::LineCursor cursor(file);
+    std::string_view line;
+    std::size_t n = 0;
+    while (cursor.Next(line)) Require(n < expected.size() && line == expected[n++]);
+    Require(n == expected.size());
+    bank::FileCheck check = wandler::CheckExchangeText(file);
+    bank::FileCheck reference = bank::CheckExchangeFile(file);
+    Require(check.result == reference.result && check.satzanfang == reference.satzanfang &&
+            check.parameter == reference.parameter && check.hilfstext == reference.hilfstext &&
+            check.satzende == reference.satzende);
     allPassed = allPassed && check.result == bank::FileCheckResult::kPassed;
     starts.push_back(check.satzanfang);
   }

@@ -1,17 +1,70 @@
 // The import itself, apart from the screen: the reading rules applied to a
 // run of exchange files, and the new topic table.
+#include <algorithm>
+#include <cstring>
+
 #include "bank/linefiles.h"
+#include "bank/textitem.h"
 #include "bank/records.h"
 #include "tools/wandler/wandler.h"
 
 namespace wandler {
+
+LineCursor::LineCursor(std::string_view content) : text_(bank::BeforeEndOfFile(content)) {}
+
+// The position of the next c at or after the cursor (the end when there is
+// none), searched again only once the cursor has passed the one found, so a
+// file is scanned once for each of the two characters.
+std::size_t LineCursor::NextOf(char c, std::size_t& found) {
+  if (found < position_ || found == kUnknown) {
+    const void* at = std::memchr(text_.data() + position_, c, text_.size() - position_);
+    found = at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : text_.size();
+  }
+  return found;
+}
+
+bool LineCursor::Next(std::string_view& line) {
+  if (position_ >= text_.size()) return false;
+  // The line ends at the first CR or LF, whichever comes first.
+  std::size_t end = std::min(NextOf('\n', nextLf_), NextOf('\r', nextCr_));
+  line = text_.substr(position_, end - position_);
+  position_ = end;
+  if (position_ < text_.size() && text_[position_] == '\r') {
+    ++position_;
+    if (position_ < text_.size() && text_[position_] == '\n') ++position_;
+  } else if (position_ < text_.size() && text_[position_] == '\n') {
+    ++position_;
+  }
+  return true;
+}
+
+bank::FileCheck CheckExchangeText(std::string_view content) {
+  bank::FileCheck check;
+  LineCursor lines(content);
+  std::string_view line;
+  bool first = true;
+  while (lines.Next(line)) {
+    bank::CountControlLine(check, line, first);
+    first = false;
+    // The first line decides the record-start error; nothing else is looked at.
+    if (check.result == bank::FileCheckResult::kNoRecordStart) return check;
+  }
+  if (first) {
+    check.result = bank::FileCheckResult::kNoRecordStart;
+    return check;
+  }
+  bank::FinishFileCheck(check);
+  return check;
+}
 
 void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content, ImportedBank& out,
                 ImportProgress* progress) {
   out.first[static_cast<std::size_t>(file)] = reader.recordCounter + 1;
   bank::StartExchangeFile(reader);
   if (progress) progress->StartFile(file);
-  for (const std::string& line : bank::ExchangeLines(content)) {
+  LineCursor lines(content);
+  std::string_view line;
+  while (lines.Next(line)) {
     if (progress) progress->BeforeLine(file, reader.recordCounter);
     bank::FeedResult fed = bank::FeedExchangeLine(reader, line);
     if (fed.kind == bank::FeedResult::kStored) {
@@ -30,6 +83,12 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
 
 ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress) {
   ImportedBank out;
+  // Room for the records a written exchange file of this size holds (about
+  // 2 500 bytes each), so the bank is not copied while it grows.
+  std::size_t bytes = 0;
+  for (const std::string& content : contents) bytes += content.size();
+  out.questions.reserve(bytes / 2400 * bank::kQuestionRecordSize);
+  out.help.reserve(bytes / 2400 * bank::kHelpRecordSize);
   bank::ExchangeReader reader = bank::MakeExchangeReader();
   int file = 0;
   for (const std::string& content : contents) {

@@ -83,7 +83,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     context = ErrorContext::kChecking;
     std::optional<std::string> content = services::ReadWholeFile(name);
     if (!content) throw services::FileError{services::LastErrorCode()};
-    bank::FileCheck check = bank::CheckExchangeFile(*content);
+    bank::FileCheck check = CheckExchangeText(*content);
     if (check.result == bank::FileCheckResult::kNoRecordStart) {
       PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
       PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
