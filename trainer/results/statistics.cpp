@@ -12,6 +12,7 @@
 #include "services/filecrpt.h"
 #include "services/files.h"
 #include "services/strings.h"
+#include "trainer/quiz/session.h"
 #include "trainer/results/grading.h"
 #include "trainer/results/internal.h"
 #include "trainer/results/results.h"
@@ -188,7 +189,7 @@ void ShowStatistics() {
     for (const auto& entry : bank::ReadTopics())
       topics.push_back({entry.firstQuestion, entry.lastQuestion, entry.topicTitle, 0});
 
-    const std::string errorFile = PersonalErrorFile(t.currentUser);
+    const std::string errorFile = ErrorProtocolFile(t.currentUser);
     std::vector<int> numbers = TakeErrorNumbers(errorFile);
     if (!CountTopicErrors(numbers, topics)) RangeError();
     DrawTopicShares(topics);
