@@ -287,6 +287,32 @@ TEST_F(Flow, PreparedExamAsksKlausurNurInOrderAndRefusesExplanations) {
   EXPECT_EQ(dir_.Read("ANNA.FEH"), " 17 \r\n 8 \r\n");
 }
 
+TEST_F(Flow, ReplayOfTheErrorProtocolShowsTheRecordedAnswers) {
+  // 17 and 8 answered wrong with 1; P replays them and comes back.
+  const std::string exam = Command(kPrepared) + Answer(1) + Answer(1) + Answer(1) + "text P\n";
+  RunResult r = Run(exam + "snapshot\nSpace\nsnapshot\nSpace\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 4u);
+  const int replayed[] = {17, 8};
+  for (int i = 0; i < 2; ++i) {
+    const ScreenShot& s = r.screens[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(QuestionOn(s), replayed[i]);
+    EXPECT_EQ(At(s, 1, 32, "│ FEHLERPROTOKOLL │"), "│ FEHLERPROTOKOLL │");
+    // The recorded answer without a prompt, then the feedback at once.
+    EXPECT_EQ(s.Text(23, 27, 1), "1");
+    EXPECT_FALSE(s.Contains("RICHTIG ?"));
+    EXPECT_EQ(At(s, 23, 43, " Falsch ! "), " Falsch ! ");
+  }
+  EXPECT_TRUE(EvaluationScreen(r.screens[2]));
+  EXPECT_EQ(dir_.Read("ANNA.FEH"), " 17 \r\n 8 \r\n");  // the replay adds nothing
+
+  // Esc, J in the replay leaves the evaluation too: the main screen anew.
+  RunResult quit = Run(exam + "Esc\ntext J\nsnapshot\n");
+  ASSERT_EQ(quit.screens.size(), 2u);
+  EXPECT_TRUE(MainMenu(quit.screens[0]));
+  EXPECT_EQ(quit.screens[0].Text(25, 71, 8), "09:00:00");
+}
+
 TEST_F(Flow, MissingOrEmptyPreparedExam) {
   dir_.Remove("KLAUSUR.NUR");
   RunResult missing = Run(Command(kPrepared) + "snapshot\nSpace\nsnapshot\n");
