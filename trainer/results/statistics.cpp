@@ -133,8 +133,8 @@ LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
     ++totals.sessions;
     totals.gradeSum += GradeNumberOf(f.grade);
     totals.seconds += services::TimeToSeconds(f.duration);
-    totals.errors += bank::RoundToInteger(bank::NumericValue(f.errors));
-    totals.questions += bank::RoundToInteger(bank::NumericValue(f.questions));
+    totals.errors += LogNumber(f.errors);
+    totals.questions += LogNumber(f.questions);
     return true;
   });
   totals.lastDate = LogFieldsOf(last).date;
