@@ -1,7 +1,6 @@
 #include "console/scripted.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/spawn.h"
 #include "console/state.h"
 #include "services/cp437.h"
 
@@ -231,23 +231,10 @@ int ScriptedBackend::RunChild(const std::vector<std::string>& argv) {
     }
     ::close(fd);
   }
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ::unlink(tmpl);
-    return -1;
-  }
-  if (pid == 0) {
+  int code = SpawnAndWait(argv, [&] {
     ::setenv("SAPIENTRON_SCRIPT_STATE", tmpl, 1);
     ::unsetenv("SAPIENTRON_SCREEN");
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  });
   std::ifstream st(tmpl);
   std::size_t pos;
   double now;
@@ -256,13 +243,9 @@ int ScriptedBackend::RunChild(const std::vector<std::string>& argv) {
     now_ = now;
   }
   ::unlink(tmpl);
-  if (WIFEXITED(status)) {
-    int code = WEXITSTATUS(status);
-    // The keys ran out inside the child: the whole run ends there.
-    if (code == kExitKeysExhausted && position_ >= steps_.size()) throw ProgramExit{kExitKeysExhausted};
-    return code == 127 ? -1 : code;
-  }
-  return -1;
+  // The keys ran out inside the child: the whole run ends there.
+  if (code == kExitKeysExhausted && position_ >= steps_.size()) throw ProgramExit{kExitKeysExhausted};
+  return code == 127 ? -1 : code;
 }
 
 void ScriptedBackend::Finish(const ScreenImage& finalScreen) {

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "console/keydecode.h"
+#include "console/spawn.h"
 #include "services/cp437.h"
 #include "services/files.h"
 #include "services/settings.h"
@@ -175,18 +175,7 @@ class TerminalBackend : public Backend {
   int RunChild(const std::vector<std::string>& argv) override {
     ::def_prog_mode();
     ::endwin();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    if (pid > 0)
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+    int code = SpawnAndWait(argv);
     ::reset_prog_mode();
     ::clearok(curscr, TRUE);
     ::refresh();
@@ -194,8 +183,7 @@ class TerminalBackend : public Backend {
     blockCursor_ = false;
     queue_.clear();
     pending_.clear();
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
-    return WEXITSTATUS(status);
+    return code == 127 ? -1 : code;
   }
 
   void Finish(const ScreenImage&) override { Close(); }

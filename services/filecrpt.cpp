@@ -61,20 +61,6 @@ std::optional<std::string> ReadScrambled(std::string_view name, std::string_view
   return data;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    auto nl = text.find('\n', pos);
-    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::size_t stop = end;
-    if (stop > pos && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text.substr(pos, stop - pos));
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
-  return lines;
-}
-
 std::optional<std::vector<std::string>> ReadScrambledLines(std::string_view name, std::string_view key) {
   auto plain = ReadScrambled(name, key);
   if (!plain) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/strings.h"
+
 namespace services {
 
 // data[i] ^= key[i mod length(key)]; nothing when either is empty.
@@ -31,9 +33,5 @@ std::optional<std::vector<std::string>> ReadScrambledLines(std::string_view name
 bool AppendScrambledLine(std::string_view name, std::string_view line, std::string_view key);
 // Writes a scrambled file anew from plain content.
 bool WriteScrambled(std::string_view name, std::string_view plain, std::string_view key);
-
-// Splits text into lines at CR LF (or lone LF); no empty line after a
-// final line end.
-std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace services

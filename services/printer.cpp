@@ -62,8 +62,7 @@ std::optional<std::string> FindProgram(const std::string& name) {
   while (pos <= dirs.size()) {
     auto colon = dirs.find(':', pos);
     std::string dir = dirs.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
     if (executable(candidate)) return candidate;
     if (colon == std::string::npos) break;
     pos = colon + 1;

@@ -195,4 +195,18 @@ std::string FormatNumber(std::string_view numberText, std::string_view picture) 
   return cut;
 }
 
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    auto nl = text.find('\n', pos);
+    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::size_t stop = end;
+    if (stop > pos && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text.substr(pos, stop - pos));
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  return lines;
+}
+
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace services {
 
@@ -30,6 +31,9 @@ std::string NumberText(long long value);
 // most `digits` significant digits, no trailing zeros, no leading zero
 // before the point (" .5", " 12.5", "-3"), exponent form beyond the range.
 std::string RealText(double value, int digits = 7);
+// Splits text into lines at CR LF (or lone LF); no empty line after a
+// final line end.
+std::vector<std::string> SplitLines(std::string_view text);
 // Two digits with a leading zero (the parts of dates and times).
 std::string TwoDigits(int value);
 

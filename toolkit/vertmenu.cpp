@@ -242,7 +242,8 @@ void Redisplay(std::vector<std::string>& items, int& choice, const DisplayConfig
 void VERTMENU(std::vector<std::string>& items, int& choice, int width, int rowLimit, std::string& key, int& action,
               DisplayConfig& config) {
   MenuState& m = Menu();
-  key.clear();
+  // A close keeps the key that ended the selection.
+  if (action != action::kClose) key.clear();
   switch (action) {
     case action::kModal: {
       Open(items, choice, width, rowLimit, config);

@@ -24,7 +24,8 @@ namespace toolkit {
 // action   in/out: 0 modal (reads until Enter or Esc, then restores the
 //          screen); 1 open (and 4, treated as 1), 2 redisplay, 3 continue:
 //          handle at most one key and give 3, or 4 after Enter / Esc (the
-//          menu stays on the screen); 5 close (restores the screen).
+//          menu stays on the screen); 5 close (restores the screen; key
+//          keeps the key that ended the selection).
 // config   boxAttr (frame), itemAttr (entries), highlightAttr (the bar).
 //
 // The frame's top line is the cursor row R, its left column the cursor

@@ -1,3 +1,4 @@
+#include "services/strings.h"
 #include "install/tools/banksource.h"
 
 #include <cctype>
@@ -73,7 +74,7 @@ void CheckQuestion(const LabelledRecord& r) {
 std::vector<TopicSource> ParseTopicList(std::string_view utf8) {
   std::vector<TopicSource> topics;
   int number = 0;
-  for (const std::string& line : Utf8Lines(utf8)) {
+  for (const std::string& line : services::SplitLines(utf8)) {
     ++number;
     if (SkippedLine(line)) continue;
     std::string t = Trim(line);
@@ -104,7 +105,7 @@ std::vector<LabelledRecord> ReadQuestionSource(std::string_view utf8) {
   int textCount = 0, parameterCount = 0, helpCount = 0, recordLine = 0;
   int number = 0;
   std::string label;
-  for (const std::string& source : Utf8Lines(utf8)) {
+  for (const std::string& source : services::SplitLines(utf8)) {
     ++number;
     std::string line = LineToCp437(source, number);
     const std::size_t width = line.size();
@@ -188,7 +189,7 @@ std::vector<KeywordSource> ParseKeywordList(std::string_view utf8) {
   std::vector<KeywordSource> keywords;
   std::set<std::string> seen;
   int number = 0;
-  for (const std::string& line : Utf8Lines(utf8)) {
+  for (const std::string& line : services::SplitLines(utf8)) {
     ++number;
     if (SkippedLine(line)) continue;
     std::size_t eq = line.find('=');
@@ -221,7 +222,7 @@ std::vector<KeywordSource> ParseKeywordList(std::string_view utf8) {
 ExamSource ParseExamSource(std::string_view utf8) {
   ExamSource exam;
   int number = 0;
-  for (const std::string& line : Utf8Lines(utf8)) {
+  for (const std::string& line : services::SplitLines(utf8)) {
     ++number;
     if (SkippedLine(line)) continue;
     std::string label = Trim(line);

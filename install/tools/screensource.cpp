@@ -1,3 +1,4 @@
+#include "services/strings.h"
 #include "install/tools/screensource.h"
 
 #include <cctype>
@@ -29,7 +30,7 @@ bool IsLegendLetter(unsigned char c) { return c > 32 && c < 127; }
 }  // namespace
 
 ScreenCells ParseScreenSource(std::string_view utf8) {
-  std::vector<std::string> lines = Utf8Lines(utf8);
+  std::vector<std::string> lines = services::SplitLines(utf8);
   std::map<char, int> legend;
   ScreenCells cells;
   bool haveCharacters = false, haveColours = false;

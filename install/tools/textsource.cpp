@@ -4,22 +4,9 @@
 #include <sstream>
 
 #include "services/cp437.h"
+#include "services/strings.h"
 
 namespace installtools {
-
-std::vector<std::string> Utf8Lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::size_t stop = end;
-    if (stop > pos && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text.substr(pos, stop - pos));
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
-  return lines;
-}
 
 std::string LineToCp437(std::string_view utf8, int lineNumber) {
   std::string out;
@@ -47,7 +34,7 @@ std::string TextToInstallation(std::string_view utf8, const TextLimits& limits, 
   std::string out;
   std::size_t taken = 0;
   int number = 0;
-  for (const std::string& line : Utf8Lines(utf8)) {
+  for (const std::string& line : services::SplitLines(utf8)) {
     ++number;
     if (dropComments && line.rfind("//", 0) == 0) continue;
     std::string cp = LineToCp437(line, number);

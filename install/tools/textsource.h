@@ -20,10 +20,6 @@ struct SourceError : std::runtime_error {
   int line;
 };
 
-// The lines of a UTF-8 text (split at LF, a CR before it dropped; no empty
-// line after a final line end).
-std::vector<std::string> Utf8Lines(std::string_view text);
-
 // One line of UTF-8 text as CP437 bytes.  Throws SourceError (with the
 // given line number) for malformed UTF-8, control characters and
 // characters that have no CP437 form.

@@ -26,16 +26,7 @@ inline void PrintTo(const BankRecord& r, std::ostream* os) {
 }
 }  // namespace bank
 
-class InProgramDir : public testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(old_); }
-  testsupport::TempDir dir_;
-  std::filesystem::path old_;
-};
+using testsupport::InProgramDir;
 
 // Expects the call to throw services::FileError with the given code.
 #define EXPECT_FILE_ERROR(call, expected)                        \

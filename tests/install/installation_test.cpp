@@ -394,7 +394,9 @@ TEST(DemoTrainer, StartsOnItsMainScreenOverTheDemoPicture) {
   testsupport::TempDir dir;
   for (const auto& entry : fs::directory_iterator(kDemo))
     fs::copy(entry.path(), fs::path(dir.Path()) / entry.path().filename());
-  const testsupport::RunResult run = testsupport::RunScripted(dir.File("sapi_5a"), dir, "");
+  // The title picture comes first when the viewer is there; a key ends it.
+  const std::string keys = fs::exists(fs::path(kDemo) / "savga") ? "Enter\n" : "";
+  const testsupport::RunResult run = testsupport::RunScripted(dir.File("sapi_5a"), dir, keys);
   ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
   const testsupport::ScreenShot& screen = run.Final();
 

@@ -66,15 +66,8 @@ TEST(Scrambler, WorkedExamples) {
   EXPECT_EQ(five, k.substr(0, 5));
 }
 
-class ScrambledFiles : public testing::Test {
+class ScrambledFiles : public testsupport::InProgramDir {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(old_); }
-  testsupport::TempDir dir_;
-  std::filesystem::path old_;
   const std::string key_ = Settings{}.scrambleKey;
 };
 

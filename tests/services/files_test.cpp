@@ -13,17 +13,7 @@ namespace {
 
 using namespace services;
 
-// Runs each test in a fresh temporary directory.
-class Files : public testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(old_); }
-  testsupport::TempDir dir_;
-  std::filesystem::path old_;
-};
+using Files = testsupport::InProgramDir;
 
 TEST_F(Files, NamesAreFoundWithoutRegardToCase) {
   dir_.Write("FRAGEN.DAX", "x");

@@ -2,6 +2,9 @@
 // small fixture installation, and runs of a program in scripted mode whose
 // screens are read back from the screen file.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +32,19 @@ class TempDir {
   std::string path_;
 };
 
+// Runs each test of a fixture inside a fresh temporary program directory,
+// as the programs open every file by its bare name in the current one.
+class InProgramDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  TempDir dir_;
+  std::filesystem::path old_;
+};
+
 // A question of the fixture bank (CP437 texts).
 struct FixtureQuestion {
   std::vector<std::string> lines;  // up to 18 text lines
@@ -50,6 +66,19 @@ std::string ScreenImageBytes(char ch, unsigned char attr);
 // questions in two topics (1-10, 11-20), ANZFRAGN.DAX, THMFRAG.DAX,
 // SATZ.DAX, PRINTER.DAX, bild.scr, auswert.Scr, ANALYSE.SCR, FIKAT.CHR.
 void WriteFixtureInstallation(const TempDir& dir);
+
+// The question numbers of one STICHWT.DAX record (84 bytes): count (the
+// number of questions when -1) and the numbers, 4 characters each.
+std::string KeywordRecordBytes(const std::vector<int>& questions, int count = -1);
+// Adds the files of keyword learning, the prepared exam, the pictures and
+// the information texts to a fixture installation:
+//   VERZ.DAX / STICHWT.DAX  "Ohmsches Gesetz" 5, 9, 2 (a fourth number 11
+//                           stored beyond the count), "Widerstand" 17, 4,
+//                           "Leer" (count 0), "Einzeln" 6
+//   KLAUSUR.NUR             17, 3, 8
+//   GRAFIK.DAX              "schaltbild1", "motor"
+//   INFO.TXT                two lines of text
+void WriteSessionFixture(const TempDir& dir);
 
 // One screen of the screen file.
 struct ScreenShot {

@@ -217,6 +217,7 @@ TEST(Vertmenu, EnterAndEscEndTheSelection) {
   EXPECT_EQ(Text(6, 10, 1), "╔"_cp);
   m.Close();
   EXPECT_EQ(Text(6, 10, 1), ".");
+  EXPECT_EQ(m.key, "\r");  // the close keeps the key that ended the selection
   m.Close();  // closing again changes nothing
   EXPECT_EQ(Text(6, 10, 1), ".");
 

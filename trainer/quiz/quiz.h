@@ -37,6 +37,11 @@ void KeywordLearning();
 // questionList and sessionSize from KLAUSUR.NUR (at most 200), title KLAUSUR.
 Selection ReadPreparedExam();
 
+// Thrown when the learner leaves an error-protocol replay: the session and
+// the evaluation around it are left at once, and the menu loop rebuilds
+// the main screen.  Caught by the menu loop only.
+struct LeaveToMainMenu {};
+
 // ---- The session ------------------------------------------------------------
 
 // Clears the counters and the evaluation's result fields, then runs the

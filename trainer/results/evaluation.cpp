@@ -14,10 +14,6 @@
 
 namespace trainer {
 
-// The session loop arrives in the program in its own step; until then the
-// replay of the wrong answers has no session to run in.
-[[gnu::weak]] void RunSession();
-
 using namespace console;
 
 namespace {
@@ -130,7 +126,7 @@ void ReplayWrongAnswers(SessionState& s) {
   s.replayMode = true;
   s.sessionTitle = "FEHLERPROTOKOLL";
   s.titleColumn = 32;
-  if (&RunSession != nullptr) RunSession();
+  RunSession();
   // The replay is over: a session started later must count from 0 again.
   s.replayPending = false;
   RestoreScreen(2);
@@ -152,8 +148,6 @@ void ResetResults() {
 }
 
 void ClearEvaluationFields() { g_fields = EvaluationFields{}; }
-
-std::string PersonalErrorFile(const std::string& userName) { return userName + ".feh"; }
 
 void DissolveImage(const ScreenImage& image, int firstCellOffset) {
   const int rows = static_cast<int>(image.size()) / kColumns;

@@ -40,9 +40,6 @@ ListTotals& LastListTotals();
 // by one from row to row within bands of four rows and from pass to pass.
 void DissolveImage(const console::ScreenImage& image, int firstCellOffset);
 
-// The personal error file of a user: the user name followed by ".feh".
-std::string PersonalErrorFile(const std::string& userName);
-
 // The screen-side half of a printer that is not ready: the tune, the
 // message at (row, 5), a key, and the screen of slot 5 back.
 void ReportPrinterOff(int row);

@@ -90,7 +90,7 @@ std::string ResultSheetText(const std::vector<std::string>& letterhead, const Ev
   return p.Text();
 }
 
-std::string ResultsListText(const std::vector<std::string>& letterhead, const std::vector<std::string>& logLines,
+std::string ResultsListText(const std::vector<std::string>& letterhead, std::string_view logContent,
                             const std::string& user, const ListTotals& totals, bool showActivity) {
   const std::string rule(76, "─"_cp[0]);
   const bool everyone = user == kOverviewUser;
@@ -100,20 +100,21 @@ std::string ResultsListText(const std::vector<std::string>& letterhead, const st
   p.Line(1, "Name          Datum      Uhr       Thema    Fragen  Dauer   Fehler Pkt  Note");
   p.Line(1, rule);
   p.EmptyLines(1);
-  for (const auto& line : logLines) {
+  ForEachLogLine(logContent, [&](std::string_view line) {
     if (showActivity) PrintAt(" D > DRUCK ", 25, 20, 159);
-    LogEntry e = ParseLogLine(line);
-    if (!everyone && e.name != user) continue;
-    p.At(1, e.name);
-    p.At(14, e.date);
-    p.At(25, e.time);
-    p.At(33, e.title);
-    p.At(47, e.questions);
-    p.At(52, e.duration);
-    p.At(63, e.errors);
-    p.At(68, e.points.substr(0, 3));  // the printed list has room for 3 digits
-    p.Line(74, e.grade);
-  }
+    if (!everyone && LogLineName(line) != user) return true;
+    LogFields f = LogFieldsOf(line);
+    p.At(1, f.name);
+    p.At(14, f.date);
+    p.At(25, f.time);
+    p.At(33, f.title);
+    p.At(47, f.questions);
+    p.At(52, f.duration);
+    p.At(63, f.errors);
+    p.At(68, f.points.substr(0, 3));  // the printed list has room for 3 digits
+    p.Line(74, f.grade);
+    return true;
+  });
   p.EmptyLines(1);
   p.Line(1, rule);
   p.EmptyLines(1);
@@ -153,8 +154,8 @@ void PrintResultsList() {
   }
   RestoreScreen(5);
   auto letterhead = ReadLetterhead("FIKAS.CHR");
-  auto log = ReadResultsLog();
-  std::string text = ResultsListText(letterhead, log ? *log : std::vector<std::string>{}, Trainer().currentUser,
+  auto log = ReadResultsLogText();
+  std::string text = ResultsListText(letterhead, log ? std::string_view(*log) : std::string_view(), Trainer().currentUser,
                                      LastListTotals(), true);
   bool printed = SendPrintout(std::move(text));
   PrintAt(" D > DRUCK  ", 25, 20, 31);

@@ -32,7 +32,7 @@ std::vector<std::string> ReadLetterhead(const char* fileName);
 std::string ResultSheetText(const std::vector<std::string>& letterhead, const EvaluationFields& fields);
 // The results list of a user's log lines (every line for the overview
 // user) with the average of the list shown last.
-std::string ResultsListText(const std::vector<std::string>& letterhead, const std::vector<std::string>& logLines,
+std::string ResultsListText(const std::vector<std::string>& letterhead, std::string_view logContent,
                             const std::string& user, const ListTotals& totals, bool showActivity);
 
 }  // namespace trainer

@@ -30,14 +30,14 @@ void DrawListFrame() {
   PrintAt(std::string(33, ' '), 14, 26, 112);
 }
 
-void PrintField(const std::string& text, int row, int col) {
+void PrintField(std::string_view text, int row, int col) {
   Locate(row, col);
   PrintText(text, true);
 }
 
 // Shows one line at the next row of the page; false when the learner ended
 // the list with ESC at the end of a full page.
-bool ShowLine(const LogEntry& e, int& pageLine) {
+bool ShowLine(const LogFields& e, int& pageLine) {
   ++pageLine;
   const int row = 2 + pageLine;
   PrintAt(std::string(25, ' '), 24, 30, 112);
@@ -82,17 +82,20 @@ void ShowResultsList() {
   }
   // The log is read into memory at once: whichever way the list ends, the
   // file on disk stays scrambled.
-  auto lines = ReadResultsLog();
+  auto log = ReadResultsLogText();
   ListTotals& totals = LastListTotals();
   totals = ListTotals{};
   int pageLine = 0;
-  for (const auto& line : lines ? *lines : std::vector<std::string>{}) {
-    LogEntry e = ParseLogLine(line);
-    if (!everyone && e.name != t.currentUser) continue;
+  bool ended = false;
+  ForEachLogLine(log ? std::string_view(*log) : std::string_view(), [&](std::string_view line) {
+    if (!everyone && LogLineName(line) != t.currentUser) return true;
+    LogFields f = LogFieldsOf(line);
     ++totals.count;
-    totals.gradeSum += e.gradeNumber;
-    if (!ShowLine(e, pageLine)) return;
-  }
+    totals.gradeSum += GradeNumberOf(f.grade);
+    ended = !ShowLine(f, pageLine);
+    return !ended;
+  });
+  if (ended) return;
   PrintAt(std::string(30, "█"_cp[0]), 24, 30, 7);
   std::string average = AverageText(totals.gradeSum, totals.count);
   if (!average.empty()) PrintAt("│  DURCHSCHNITT:"_cp + average, 25, 60, 31);

@@ -3,7 +3,6 @@
 #include "bank/numbers.h"
 #include "services/filecrpt.h"
 #include "services/settings.h"
-#include "services/strings.h"
 
 namespace trainer {
 
@@ -12,9 +11,9 @@ namespace {
 constexpr std::size_t kZone = 14;
 
 // Columns from..to (1-based, inclusive) of a line, shorter at its end.
-std::string Columns(std::string_view line, std::size_t from, std::size_t to) {
+std::string_view Columns(std::string_view line, std::size_t from, std::size_t to) {
   if (from > line.size()) return {};
-  return std::string(line.substr(from - 1, to - from + 1));
+  return line.substr(from - 1, to - from + 1);
 }
 
 }  // namespace
@@ -30,23 +29,58 @@ std::string FormatLogLine(const LogRecord& r) {
   return line;
 }
 
+std::string_view LogLineName(std::string_view line) {
+  std::string_view name = Columns(line, 1, 11);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
+LogFields LogFieldsOf(std::string_view line) {
+  return LogFields{LogLineName(line),       Columns(line, 15, 22), Columns(line, 29, 33),
+                   Columns(line, 43, 53),   Columns(line, 58, 60), Columns(line, 71, 78),
+                   Columns(line, 86, 88),   Columns(line, 100, 103), Columns(line, 113, 114)};
+}
+
+int LogNumber(std::string_view field) {
+  // The fields hold a few digits between blanks; those are read directly,
+  // anything else by the general rule.
+  int value = 0, digits = 0;
+  bool afterDigits = false;
+  for (char c : field) {
+    if (c == ' ') {
+      afterDigits = digits > 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || afterDigits || ++digits > 4) return bank::RoundToInteger(bank::NumericValue(field));
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int GradeNumberOf(std::string_view gradeField) { return LogNumber(gradeField); }
+
 LogEntry ParseLogLine(std::string_view line) {
+  LogFields f = LogFieldsOf(line);
   LogEntry e;
-  e.name = services::TrimRight(Columns(line, 1, 11));
-  e.date = Columns(line, 15, 22);
-  e.time = Columns(line, 29, 33);
-  e.title = Columns(line, 43, 53);
-  e.questions = Columns(line, 58, 60);
-  e.duration = Columns(line, 71, 78);
-  e.errors = Columns(line, 86, 88);
-  e.points = Columns(line, 100, 103);
-  e.grade = Columns(line, 113, 114);
-  e.gradeNumber = bank::RoundToInteger(bank::NumericValue(e.grade));
+  e.name = f.name;
+  e.date = f.date;
+  e.time = f.time;
+  e.title = f.title;
+  e.questions = f.questions;
+  e.duration = f.duration;
+  e.errors = f.errors;
+  e.points = f.points;
+  e.grade = f.grade;
+  e.gradeNumber = GradeNumberOf(f.grade);
   return e;
 }
 
 bool AppendToResultsLog(const LogRecord& record) {
   return services::AppendScrambledLine(kResultsLogFile, FormatLogLine(record), services::GetSettings().scrambleKey);
+}
+
+std::optional<std::string> ReadResultsLogText() {
+  return services::ReadScrambled(kResultsLogFile, services::GetSettings().scrambleKey);
 }
 
 std::optional<std::vector<std::string>> ReadResultsLog() {

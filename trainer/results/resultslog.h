@@ -47,10 +47,39 @@ struct LogEntry {
 };
 LogEntry ParseLogLine(std::string_view line);
 
+// The same columns as views into the line, for the readers that go over a
+// long log and look closely only at the lines of one user.
+struct LogFields {
+  std::string_view name, date, time, title, questions, duration, errors, points, grade;
+};
+LogFields LogFieldsOf(std::string_view line);
+// Only the name (columns 1-11 without trailing blanks and NULs).
+std::string_view LogLineName(std::string_view line);
+// A number field of a line read as a number (RoundToInteger of
+// NumericValue); the grade field read as a number.
+int LogNumber(std::string_view field);
+int GradeNumberOf(std::string_view gradeField);
+
+// Goes over the lines of a plain log content (CR LF, or LF) in order;
+// stops early when visit returns false.
+template <class Visit>
+void ForEachLogLine(std::string_view content, Visit&& visit) {
+  std::size_t pos = 0;
+  while (pos < content.size()) {
+    std::size_t nl = content.find('\n', pos);
+    std::size_t end = nl == std::string_view::npos ? content.size() : nl;
+    std::size_t stop = end > pos && content[end - 1] == '\r' ? end - 1 : end;
+    if (!visit(content.substr(pos, stop - pos))) return;
+    pos = nl == std::string_view::npos ? content.size() : nl + 1;
+  }
+}
+
 // Appends one line; false when the log could not be written (error code
 // set).
 bool AppendToResultsLog(const LogRecord& record);
 // Every line of the log in plain form, or nothing when it is missing.
 std::optional<std::vector<std::string>> ReadResultsLog();
+// The whole plain content of the log, or nothing when it is missing.
+std::optional<std::string> ReadResultsLogText();
 
 }  // namespace trainer

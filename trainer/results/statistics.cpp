@@ -12,6 +12,7 @@
 #include "services/filecrpt.h"
 #include "services/files.h"
 #include "services/strings.h"
+#include "trainer/quiz/session.h"
 #include "trainer/results/grading.h"
 #include "trainer/results/internal.h"
 #include "trainer/results/results.h"
@@ -98,7 +99,7 @@ void ShowHelp() {
 }
 
 void DeleteErrorFile(const std::string& name) {
-  if (!services::FileExists(name)) return;
+  if (name.empty() || !services::FileExists(name)) return;
   SaveScreen(7);
   DrawBox(10, 16, 12, 63, 1, 15);
   PrintAt(" DIE PERSÖNLICHE FEHLER-DATEI WIRD GELÖSCHT ! "_cp, 11, 17, 143);
@@ -120,21 +121,23 @@ std::string TotalTimeText(long long seconds) {
          services::TwoDigits(static_cast<int>(seconds % 60));
 }
 
-LogTotals SumResultsLog(const std::vector<std::string>& lines, const std::string& user) {
+LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
   LogTotals totals;
   const bool everyone = user == kOverviewUser;
-  for (const auto& line : lines) {
-    LogEntry e = ParseLogLine(line);
-    if (everyone || e.name == user) {
-      if (totals.sessions == 0) totals.firstDate = e.date;
-      ++totals.sessions;
-      totals.gradeSum += e.gradeNumber;
-      totals.seconds += services::TimeToSeconds(e.duration);
-      totals.errors += bank::RoundToInteger(bank::NumericValue(e.errors));
-      totals.questions += bank::RoundToInteger(bank::NumericValue(e.questions));
-    }
-  }
-  if (!lines.empty()) totals.lastDate = ParseLogLine(lines.back()).date;
+  std::string_view last;
+  ForEachLogLine(logContent, [&](std::string_view line) {
+    last = line;
+    if (!everyone && LogLineName(line) != user) return true;
+    LogFields f = LogFieldsOf(line);
+    if (totals.sessions == 0) totals.firstDate = f.date;
+    ++totals.sessions;
+    totals.gradeSum += GradeNumberOf(f.grade);
+    totals.seconds += services::TimeToSeconds(f.duration);
+    totals.errors += LogNumber(f.errors);
+    totals.questions += LogNumber(f.questions);
+    return true;
+  });
+  totals.lastDate = LogFieldsOf(last).date;
   return totals;
 }
 
@@ -169,8 +172,8 @@ void ShowStatistics() {
   DrawBox(11, 23, 13, 58, 1, 207);
   PrintAt("   STATISTIK WIRD AUSGEWERTET...  ", 12, 24, 79);
 
-  auto lines = ReadResultsLog();
-  LogTotals totals = SumResultsLog(lines ? *lines : std::vector<std::string>{}, t.currentUser);
+  auto log = ReadResultsLogText();
+  LogTotals totals = SumResultsLog(log ? std::string_view(*log) : std::string_view(), t.currentUser);
 
   ScreenImage analysis;
   if (LoadScreenImage("ANALYSE.SCR", analysis) != ImageLoad::kOk) {
@@ -186,8 +189,12 @@ void ShowStatistics() {
     for (const auto& entry : bank::ReadTopics())
       topics.push_back({entry.firstQuestion, entry.lastQuestion, entry.topicTitle, 0});
 
-    const std::string errorFile = PersonalErrorFile(t.currentUser);
-    std::vector<int> numbers = TakeErrorNumbers(errorFile);
+    // A name holding a directory separator would point outside the program
+    // directory: such a learner has no error file that may be read or
+    // deleted.
+    std::string errorFile = ErrorProtocolFile(t.currentUser);
+    if (errorFile.find('/') != std::string::npos) errorFile.clear();
+    std::vector<int> numbers = errorFile.empty() ? std::vector<int>{} : TakeErrorNumbers(errorFile);
     if (!CountTopicErrors(numbers, topics)) RangeError();
     DrawTopicShares(topics);
 

@@ -18,7 +18,7 @@ struct LogTotals {
   std::string firstDate;  // the date of the user's first line
   std::string lastDate;   // the date of the log's last line, of any user
 };
-LogTotals SumResultsLog(const std::vector<std::string>& lines, const std::string& user);
+LogTotals SumResultsLog(std::string_view logContent, const std::string& user);
 
 // hh:mm:ss of a total; the hours take more digits from 100 hours on.
 std::string TotalTimeText(long long seconds);

@@ -30,19 +30,12 @@ enum Menu { kLoginMenu = 0, kExamMenu = 1, kResultsMenu = 2, kTextsMenu = 3, kHe
 // What a command leaves for the loop to do.
 enum class After { kNothing, kRebuild, kRebuildUncleared };
 
-[[maybe_unused]] After FromCommandEnd(CommandEnd end) {
+After FromCommandEnd(CommandEnd end) {
   switch (end) {
     case CommandEnd::kRebuildMainScreen: return After::kRebuild;
     case CommandEnd::kRebuildMainScreenUncleared: return After::kRebuildUncleared;
     case CommandEnd::kDone: break;
   }
-  return After::kNothing;
-}
-
-// The question sessions are not in the program yet: their commands end
-// after the login check, putting slot 1 back where they saved it.
-After PendingCommand(bool restoreSlot1) {
-  if (restoreSlot1) RestoreScreen(1);
   return After::kNothing;
 }
 
@@ -59,19 +52,19 @@ After RunCommand(int menu, int choice) {
         case 1:  // GESAMTPRÜFUNG
           SaveScreen(1);
           RequireLogin();
-          return PendingCommand(true);
+          return FromCommandEnd(WholeBankExam());
         case 3:  // STICHWORTE
           RequireLogin();
           if (OverviewUserNamed()) return After::kNothing;
-          return PendingCommand(false);
+          return FromCommandEnd(KeywordExam());
         case 5:  // THEMEN
           SaveScreen(1);
           RequireLogin();
-          return PendingCommand(true);
+          return FromCommandEnd(TopicExam());
         case 7:  // KLAUSUR
           SaveScreen(1);
           RequireLogin();
-          return PendingCommand(true);
+          return FromCommandEnd(PreparedExam());
       }
       return After::kNothing;
 
@@ -183,6 +176,9 @@ void RunMenuLoop() {
       // Nobody logged in: the login request was shown; back to the menu.
     } catch (const SessionRestart&) {
       // An error outside a running session: nothing to restart.
+    } catch (const LeaveToMainMenu&) {
+      // The learner left an error-protocol replay: the main screen anew.
+      after = After::kRebuild;
     }
     if (after != After::kNothing) {
       RebuildMainScreen(after == After::kRebuild);

@@ -1,0 +1,125 @@
+// The viewer in a real terminal (tmux): the picture fills the terminal with
+// half blocks in its colours, a key ends it, and the trainer's main screen
+// comes back after the title picture.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tmux.h"
+#include "viewer/pcxencode.h"
+#include "viewer_testing.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::TmuxSession;
+
+// 640 x 480 in four quarters: red, blue / green, white.  In the 256-colour
+// palette these are 196, 21 / 46, 231.
+std::string Quarters() {
+  viewer::PcxPicture pic;
+  pic.width = 640;
+  pic.height = 480;
+  pic.headerPalette[1] = {255, 0, 0};
+  pic.headerPalette[2] = {0, 0, 255};
+  pic.headerPalette[3] = {0, 255, 0};
+  pic.headerPalette[4] = {255, 255, 255};
+  pic.pixels.resize(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) pic.pixels[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(1 + (x >= 320) + 2 * (y >= 240));
+  return viewer::EncodePcx(pic);
+}
+
+const char kHalfBlock[] = "▀";
+
+std::string Viewer() { return "COLORTERM= " + testsupport::BinDir() + "/savga"; }
+
+TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int width, height;
+  } sizes[] = {{80, 25}, {132, 43}};
+  for (const auto& size : sizes) {
+    TempDir dir;
+    dir.Write("TITEL.PCX", Quarters());
+    TmuxSession tmux(dir.Path(), Viewer() + " titel", size.width, size.height);
+    ASSERT_TRUE(tmux.WaitFor(kHalfBlock)) << size.width;
+    // The picture arrives in one write; wait until its last row is there.
+    ASSERT_TRUE(tmux.WaitFor(std::string(kHalfBlock) + kHalfBlock + kHalfBlock, 5));
+    std::vector<std::vector<testsupport::TermCell>> cells;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      cells = tmux.CaptureCells();
+      if (cells.size() >= static_cast<std::size_t>(size.height) &&
+          cells[static_cast<std::size_t>(size.height - 1)][0].ch == kHalfBlock)
+        break;
+      usleep(20000);
+    }
+    ASSERT_GE(cells.size(), static_cast<std::size_t>(size.height));
+    const auto& top = cells.front();
+    const auto& bottom = cells[static_cast<std::size_t>(size.height - 1)];
+    EXPECT_EQ(top[0].ch, kHalfBlock);
+    EXPECT_EQ(top[0].fg, 196);
+    EXPECT_EQ(top[0].bg, 196);
+    EXPECT_EQ(bottom[0].fg, 46);
+    EXPECT_EQ(bottom[0].bg, 46);
+    if (size.width == 80) {
+      EXPECT_EQ(top[79].fg, 21);
+      EXPECT_EQ(bottom[79].bg, 231);
+    }
+    // Every cell of every row holds a half block.
+    for (const auto& row : tmux.Capture()) {
+      std::size_t blocks = 0;
+      for (std::size_t p = row.find(kHalfBlock); p != std::string::npos; p = row.find(kHalfBlock, p + 1)) ++blocks;
+      EXPECT_EQ(blocks, static_cast<std::size_t>(size.width));
+    }
+    tmux.SendKeys({"x"});
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+    // The terminal is given back: the picture is gone.
+    for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find(kHalfBlock), std::string::npos);
+  }
+}
+
+TEST(SavgaTerminal, MissingPictureMessageOnTheGraphicsTextGrid) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxSession tmux(dir.Path(), Viewer() + " fehlt");
+  ASSERT_TRUE(tmux.WaitFor("Taste"));
+  auto rows = tmux.Capture();
+  ASSERT_GE(rows.size(), 25u);
+  // Rows 14 and 16 of the 30 text rows of the graphics screen fall on rows
+  // 11 and 13 of a 25-row terminal.
+  EXPECT_NE(rows[10].find(kHalfBlock + std::string("Grafikdatei ist zwar eingetragen, aber auf der Festplatte nicht vorhanden !")),
+            std::string::npos)
+      << rows[10];
+  EXPECT_NE(rows[12].find(" - Weiter mit jeder Taste - "), std::string::npos) << rows[12];
+  auto cells = tmux.CaptureCells();
+  ASSERT_GE(cells.size(), 11u);
+  EXPECT_EQ(cells[10][1].ch, "G");
+  EXPECT_EQ(cells[10][1].fg, 15);
+  EXPECT_EQ(cells[10][1].bg, 0);
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+}
+
+TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  dir.Write("TITEL.PCX", Quarters());
+  TmuxSession tmux(dir.Path(), "COLORTERM= " + testsupport::BinDir() + "/sapi_5a");
+  ASSERT_TRUE(tmux.WaitFor(kHalfBlock)) << "the title picture";
+  auto cells = tmux.CaptureCells();
+  ASSERT_GE(cells.size(), 25u);
+  EXPECT_EQ(cells[0][0].fg, 196);
+  EXPECT_EQ(cells[24][79].bg, 231);
+  tmux.SendKeys({"Space"});
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  auto rows = tmux.Capture();
+  for (const auto& row : rows) EXPECT_EQ(row.find(kHalfBlock), std::string::npos) << row;
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_NE(rows[24].find("│   MENÜAUSWAHL MIT ←→ CURSORTASTEN - ZURÜCK MIT [ESC]   │"), std::string::npos);
+  cells = tmux.CaptureCells();
+  EXPECT_EQ(cells[23][10].ch, "█");
+  EXPECT_EQ(cells[23][10].fg, 4);
+}
+
+}  // namespace

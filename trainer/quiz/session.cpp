@@ -1,0 +1,231 @@
+// The question session: the session screen, one question after another,
+// the end of the session with the error protocol and the evaluation, and
+// the re-entry at question 1 after an error.
+#include "trainer/quiz/session.h"
+
+#include "bank/numbers.h"
+#include "bank/records.h"
+#include "console/console.h"
+#include "console/runtime.h"
+#include "services/cp437.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/strings.h"
+#include "trainer/quiz/quiz.h"
+#include "trainer/quiz/session_state.h"
+#include "trainer/results/results.h"
+#include "trainer/shell/control.h"
+#include "trainer/shell/errors.h"
+#include "trainer/shell/state.h"
+
+namespace trainer {
+
+using namespace console;
+
+namespace {
+
+constexpr int kQuestionColour = 32;  // black on green
+constexpr int kBodyColour = 112;     // black on light grey
+
+void WaitForAnyKey() {
+  while (PollKey().empty()) {
+  }
+}
+
+void DrawSessionScreen() {
+  const auto& s = Session();
+  const std::string block(1, "█"_cp[0]);
+  PrintAt(std::string(80, block[0]), 1, 1, 1);
+  PrintAt("│"_cp, 1, 69, 31);
+  PrintAt("│ "_cp + s.sessionTitle + " │"_cp, 1, bank::RoundToInteger(s.titleColumn), 79);
+  PrintAt(std::string(1840, block[0]), 2, 1, 7);
+  PrintAt(std::string(70, "─"_cp[0]), 22, 5, 112);
+  PrintAt(" Bitte Ihre Eingabe: ", 23, 5, 79);
+  PrintAt(std::string(70, "─"_cp[0]), 24, 5, 112);
+  PrintAt(std::string(80, block[0]), 25, 1, 1);
+  PrintAt(" F1 > ERLÄUTERUNG │ "_cp, 25, 2, 31);
+  PrintAt(" F2 > RECHNEN │ "_cp, 25, 22, 31);
+  PrintAt(" F3 > BILD │ "_cp, 25, 38, 31);
+  PrintAt(" F4 > INFO │ "_cp, 25, 51, 31);
+  PrintAt(" [ESC] > ZURÜCK  "_cp, 25, 64, 31);
+}
+
+[[noreturn]] void MissingQuestion() {
+  SetClock(1, 72, 31, false);
+  PrintAt(" Fehler ! Es wurde auf eine nicht vorhandene Frage zugegriffen. ", 12, 10, 78);
+  services::CloseAllFiles();
+  PrintAt(" Bitte überprüfen Sie die Angelegenheit mit dem KONFIG-Programm. "_cp, 13, 10, 78);
+  WaitForAnyKey();
+  SetColour(7, 0);
+  ClearScreen();
+  throw ProgramExit{kExitRefused};
+}
+
+[[noreturn]] void MissingParameters() {
+  PrintAt(" Es fehlen Zusatzparameter für die gewählte Frage ! "_cp, 12, 15, 78);
+  PrintAt(" Mit KONFIG.EXE (Textedit) den Fehler beseitigen...  ", 13, 15, 78);
+  services::CloseAllFiles();
+  WaitForAnyKey();
+  SetClock(1, 72, 31, false);
+  ClearScreen();
+  PrintAt(std::string(kCells, "█"_cp[0]), 1, 1, 0);
+  SetColour(7, 0);
+  throw ProgramExit{kExitRefused};
+}
+
+// Reads, checks and shows question questionList(currentIndex).
+CurrentQuestion ShowNextQuestion() {
+  auto& s = Session();
+  if (!services::FileExists(bank::kQuestionFile)) throw services::FileError{services::kFileNotFound};
+  const int count = bank::QuestionCount();
+  const double entry = CurrentListEntry();
+  // Numbers that round to 0 or below are no questions either.
+  const int number = bank::RoundToInteger(entry);
+  if (entry == 0 || entry > count || number < 1 || number > count) MissingQuestion();
+  const bank::QuestionRecord record = bank::ReadQuestion(number);
+  const bank::PreparedQuestion prepared = bank::PrepareQuestion(record);
+  if (!s.learningMode && !s.replayMode) {
+    s.questionPoints = prepared.points;
+    s.pointsPossible = static_cast<std::int16_t>(s.pointsPossible + s.questionPoints);
+  }
+  if (!prepared.usable) MissingParameters();
+  CurrentQuestion q;
+  q.number = number;
+  q.questionLines = prepared.questionLines;
+  q.answerLength = prepared.answerLength;
+  q.highestChoice = prepared.highestChoice;
+  q.solution = prepared.solution;
+  PrintAt("Frage:" + services::NumberText(s.currentIndex) + " -" + services::NumberText(s.sessionSize) + "  │"_cp, 1, 2,
+          31);
+  for (int k = 1; k <= bank::kTextLineCount; ++k)
+    PrintAt(" " + record.textLines[static_cast<std::size_t>(k - 1)] + " ", k + 2, 1,
+            k <= q.questionLines ? kQuestionColour : kBodyColour);
+  return q;
+}
+
+void AppendErrorProtocol() {
+  const auto& s = Session();
+  if (s.wrongCount < 1) return;
+  std::string lines;
+  for (int k = 1; k <= s.wrongCount && static_cast<std::size_t>(k) <= s.wrongQuestions.size(); ++k)
+    lines += services::NumberText(s.wrongQuestions[static_cast<std::size_t>(k - 1)]) + " \r\n";
+  if (!services::AppendToFile(ErrorProtocolFile(Trainer().currentUser), lines))
+    throw services::FileError{services::LastErrorCode()};
+}
+
+// What the re-entry guard learns of a run: whether it failed while a
+// question was being read and shown, and whether any question was shown.
+struct RunProgress {
+  bool preparing = false;
+  bool shown = false;
+};
+
+// Steps 3 .. 13 of the session from currentIndex on, until it ends.
+void AskQuestions(RunProgress& progress) {
+  auto& s = Session();
+  for (;;) {
+    progress.preparing = true;
+    const CurrentQuestion q = ShowNextQuestion();
+    progress.preparing = false;
+    progress.shown = true;
+    std::string typed;
+    bool right = false;
+    if (EnterAnswer(q, typed, right) == AnswerEnd::kQuit) {
+      SetClock(1, 72, 31, false);
+      return;
+    }
+    if (s.learningMode && ShowFeedback(q, typed, right) == AnswerEnd::kQuit) {
+      SetClock(1, 72, 31, false);
+      return;
+    }
+    PrintAt(std::string(1600, "█"_cp[0]), 2, 1, 7);
+    ++s.answeredCount;
+    ++s.currentIndex;
+    if (s.sessionSize == 1) {
+      SetClock(1, 72, 31, false);
+      return;
+    }
+    if (s.replayMode && s.sessionSize < s.currentIndex) {
+      s.sessionSize = s.savedSessionSize;
+      SetClock(1, 72, 31, false);
+      return;
+    }
+    if (s.sessionSize >= s.currentIndex) continue;
+    s.sessionFinished = true;
+    SetClock(1, 72, 31, false);
+    s.endTime = TimeText();
+    AppendErrorProtocol();
+    Evaluate();
+    return;
+  }
+}
+
+void Run() {
+  auto& s = Session();
+  s.startTime = TimeText();
+  DrawSessionScreen();
+  // Started once row 1 is drawn, so that the time shows at once.
+  SetClock(1, 72, 31, true);
+  // Where the last error struck before any question could be shown: a
+  // second failure there would only restart into the same failure again.
+  bool failedBefore = false;
+  int failedIndex = 0;
+  double failedEntry = 0;
+  for (;;) {
+    // Re-entry point.
+    if (!(s.replayPending && s.answeredCount >= 1)) s.answeredCount = 0;
+    RunProgress progress;
+    try {
+      WithErrorHandler([&] { AskQuestions(progress); });
+      return;
+    } catch (const SessionRestart&) {
+      // The handler has made the failing entry question 1 and set
+      // currentIndex to 1.
+      if (progress.shown) failedBefore = false;
+      if (progress.preparing) {
+        const int index = s.currentIndex;
+        const double entry = CurrentListEntry();
+        if (failedBefore && failedIndex == index && failedEntry == entry) {
+          // The same question failed again before it could be shown: end
+          // with the missing-files message instead of restarting for ever.
+          HandleError(services::kFileNotFound);
+        }
+        failedBefore = true;
+        failedIndex = index;
+        failedEntry = entry;
+      }
+      // The handler stopped the clock; the session goes on with it running.
+      SetClock(1, 72, 31, true);
+    }
+  }
+}
+
+}  // namespace
+
+double CurrentListEntry() {
+  const auto& s = Session();
+  const auto k = static_cast<std::size_t>(s.currentIndex);
+  if (s.currentIndex < 1 || k > s.questionList.size()) return 0;
+  return s.questionList[k - 1];
+}
+
+std::string ErrorProtocolFile(const std::string& userName) { return userName + ".feh"; }
+
+void StartSession() {
+  auto& s = Session();
+  s.pointsEarned = 0;
+  s.pointsPossible = 0;
+  s.wrongCount = 0;
+  s.rightCount = 0;
+  s.wrongQuestions.clear();
+  s.wrongAnswers.clear();
+  // A new session is neither finished nor a pending replay.
+  s.sessionFinished = false;
+  s.replayPending = false;
+  ClearEvaluationFields();
+  Run();
+}
+
+void RunSession() { Run(); }
+
+}  // namespace trainer
