@@ -125,6 +125,57 @@ TEST_F(Flow, EscInTheSelectionMenusGoesBackToTheMenu) {
   }
 }
 
+TEST_F(Flow, MissingSelectionFilesShowTheirMessages) {
+  struct MessageCase {
+    const char* file;
+    int entry;
+    int col, attr;
+    std::string text;
+  };
+  const MessageCase cases[] = {
+      {"THEMEN.DAX", kTopics, 18, 79, " Es wurde keine Themenauswahl installiert... "},
+      {"VERZ.DAX", kKeywords, 17, 79, " Es wurde keine Stichwort-Abfrage installiert... "},
+      {"STICHWT.DAX", kKeywords, 25, 78, " Die Datei STICHWT.DAX fehlt... "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testsupport::WriteSessionFixture(dir_);
+    dir_.Remove(c.file);
+    RunResult r = Run(Command(c.entry) + "snapshot\nSpace\nsnapshot\n");
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_EQ(At(r.screens[0], 23, c.col, c.text), c.text);
+    EXPECT_EQ(r.screens[0].Attr(23, c.col), c.attr);
+    EXPECT_TRUE(MainMenu(r.screens[1]));
+    EXPECT_FALSE(r.screens[1].Contains(c.text));
+  }
+}
+
+TEST_F(Flow, SizeEntryWithoutDigitsIsRefused) {
+  dir_.Write("ANZFRAGN.DAX", "alle Fragen\r\n");
+  RunResult r = Run(Command(kWholeBank) + "Enter\nsnapshot\nSpace\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 3u);
+  EXPECT_TRUE(r.screens[0].Contains(" Diese Auswahl enthält keine einzige Frage... "));
+  EXPECT_TRUE(MainMenu(r.screens[1]));
+  EXPECT_FALSE(SessionScreen(r.screens[1]));
+}
+
+TEST_F(Flow, BankSizeAboveTheBankRestartsTheTrainer) {
+  dir_.Write("ANZFRAGN.DAX", "30 Fragen\r\n");
+  RunResult r = Run(Command(kWholeBank) + "Enter\nsnapshot\nSpace\n" + testsupport::TitleKey() +
+                    "snapshot\nRight\nEnter\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 4u);
+  const ScreenShot& message = r.screens[0];
+  EXPECT_EQ(At(message, 12, 6, " Es können nicht mehr Fragen gestellt werden als vorhanden sind !!! "),
+            " Es können nicht mehr Fragen gestellt werden als vorhanden sind !!! ");
+  EXPECT_EQ(At(message, 14, 6, " Aus Gründen der Betriebssicherheit wird das Programm abgebrochen.  "),
+            " Aus Gründen der Betriebssicherheit wird das Programm abgebrochen.  ");
+  EXPECT_EQ(At(message, 16, 26, " - Weiter mit jeder Taste - "), " - Weiter mit jeder Taste - ");
+  EXPECT_EQ(message.Attr(12, 6), 79);
+  // The start-up again, with everything forgotten: nobody is logged in.
+  EXPECT_TRUE(MainMenu(r.screens[1]));
+  EXPECT_TRUE(r.screens[2].Contains("Bitte geben Sie zuerst im Menü ANMELDUNG Ihren Namen ein !"));
+}
+
 TEST_F(Flow, TopicExamOfTheWholeTopicAsksEveryQuestionOnce) {
   // Topic 1 (questions 1 .. 10) and its size menu's "10 Fragen".
   std::string keys = Command(kTopics) + "snapshot\nEnter\nsnapshot\nDown\nDown\nEnter\n";
@@ -234,6 +285,32 @@ TEST_F(Flow, PreparedExamAsksKlausurNurInOrderAndRefusesExplanations) {
   EXPECT_TRUE(EvaluationScreen(r.screens[5]));
   // 17 and 8 have other solutions than 3.
   EXPECT_EQ(dir_.Read("ANNA.FEH"), " 17 \r\n 8 \r\n");
+}
+
+TEST_F(Flow, ReplayOfTheErrorProtocolShowsTheRecordedAnswers) {
+  // 17 and 8 answered wrong with 1; P replays them and comes back.
+  const std::string exam = Command(kPrepared) + Answer(1) + Answer(1) + Answer(1) + "text P\n";
+  RunResult r = Run(exam + "snapshot\nSpace\nsnapshot\nSpace\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 4u);
+  const int replayed[] = {17, 8};
+  for (int i = 0; i < 2; ++i) {
+    const ScreenShot& s = r.screens[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(QuestionOn(s), replayed[i]);
+    EXPECT_EQ(At(s, 1, 32, "│ FEHLERPROTOKOLL │"), "│ FEHLERPROTOKOLL │");
+    // The recorded answer without a prompt, then the feedback at once.
+    EXPECT_EQ(s.Text(23, 27, 1), "1");
+    EXPECT_FALSE(s.Contains("RICHTIG ?"));
+    EXPECT_EQ(At(s, 23, 43, " Falsch ! "), " Falsch ! ");
+  }
+  EXPECT_TRUE(EvaluationScreen(r.screens[2]));
+  EXPECT_EQ(dir_.Read("ANNA.FEH"), " 17 \r\n 8 \r\n");  // the replay adds nothing
+
+  // Esc, J in the replay leaves the evaluation too: the main screen anew.
+  RunResult quit = Run(exam + "Esc\ntext J\nsnapshot\n");
+  ASSERT_EQ(quit.screens.size(), 2u);
+  EXPECT_TRUE(MainMenu(quit.screens[0]));
+  EXPECT_EQ(quit.screens[0].Text(25, 71, 8), "09:00:00");
 }
 
 TEST_F(Flow, MissingOrEmptyPreparedExam) {
