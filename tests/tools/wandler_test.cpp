@@ -268,3 +268,22 @@ TEST(WandlerLines, SplitAsTheBankReadingRulesSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Wandler, MoreQuestionsThanTheTopicTableCanNumberChangeNothing) {
+  TempDir dir;
+  tooltest::WriteToolInstallation(dir);
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "#\r\n**\r\n1\r\n1\r\n1\r\n1\r\n1\r\n*#\r\n!#\r\n";
+  dir.Write("THEMA1.ASC", text);
+  auto before = Snapshot(dir);
+  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  EXPECT_EQ(run.status, 0) << run.errorOutput;
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);
+  EXPECT_TRUE(tooltest::KonfigRan(dir));
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+}  // namespace
