@@ -14,6 +14,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/handover.h"
 #include "toolkit/vertmenu.h"
 
 namespace composer {
@@ -44,7 +45,7 @@ void DrawMainScreen() {
 [[noreturn]] void MissingBankFile(std::string_view message) {
   Write(message, 23, 18, 79);
   WaitAnyKey();
-  HandOver();
+  services::StartKonfig();
 }
 
 bool IsKey(const std::string& key, int code) { return key == console::key::StringOf(code); }
@@ -101,7 +102,7 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
     }
     if (IsKey(key, console::key::kEsc)) {
       closeMenu();
-      HandOver();
+      services::StartKonfig();
     }
     if (IsKey(key, -console::key::kF1)) {
       ShowHelp();

@@ -1,8 +1,4 @@
-// The composer's error handler, the appends to the exam files, and the
-// hand-over to konfig.
-#include <unistd.h>
-
-#include <cstdio>
+// The composer's error handler and the appends to the exam files.
 #include <string>
 
 #include "bank/linefiles.h"
@@ -67,15 +63,6 @@ bool AppendExamNumber(const char* file, int n, int operation) {
   if (services::AppendToFile(file, bank::ExamLine(n))) return true;
   HandleFileError(services::LastErrorCode(), operation);
   return false;
-}
-
-void HandOver() {
-  services::CloseAllFiles();
-  console::Finish();
-  ::execl("./konfig", "konfig", static_cast<char*>(nullptr));
-  // The composer's work is done; only the hand-over failed.
-  std::fprintf(stderr, "KLAUSUR: konfig konnte nicht gestartet werden.\n");
-  throw console::ProgramExit{console::kExitNormal};
 }
 
 }  // namespace composer

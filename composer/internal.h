@@ -27,10 +27,6 @@ void HandleFileError(int code, int operation);
 // skipped.
 bool AppendExamNumber(const char* file, int n, int operation);
 
-// Hands over to konfig: every file closed, the terminal restored, konfig
-// of the program directory run in place of the composer.  Does not return.
-[[noreturn]] void HandOver();
-
 // Drawing helpers: a run of one character, and text written with PrintAt.
 std::string Run(std::string_view character, int count);
 void Write(std::string_view text, int row, int col, int attr);

@@ -11,10 +11,7 @@
 namespace console {
 
 namespace detail {
-ConsoleState& State() {
-  static ConsoleState state;
-  return state;
-}
+ConsoleState g_console;
 
 void Present() {
   auto& s = State();
@@ -97,7 +94,21 @@ void ClearScreen() {
 void PrintText(std::string_view text, bool newLine) {
   auto& s = State();
   int attr = (s.fg & 15) + 16 * s.bg + ((s.fg & 16) ? 128 : 0);
-  for (unsigned char ch : text) {
+  while (!text.empty()) {
+    // A run of ordinary characters that fits on the cursor's row.
+    if (OnScreen(s.cursorRow, s.cursorCol)) {
+      std::size_t room = static_cast<std::size_t>(kColumns - s.cursorCol + 1), n = 0;
+      while (n < text.size() && n < room && text[n] != 13 && text[n] != 10 && text[n] != 7) ++n;
+      if (n > 0) {
+        PrintAt(text.substr(0, n), s.cursorRow, s.cursorCol, attr);
+        text.remove_prefix(n);
+        s.cursorCol += static_cast<int>(n);
+        if (s.cursorCol > kColumns) CursorNewLine();
+        continue;
+      }
+    }
+    unsigned char ch = static_cast<unsigned char>(text[0]);
+    text.remove_prefix(1);
     if (ch == 13 || ch == 10) {
       CursorNewLine();
       continue;
@@ -124,6 +135,18 @@ void FastPrint(std::string_view text, int attr) { PrintAt(text, State().cursorRo
 
 void PrintAt(std::string_view text, int row, int col, int attr) {
   int index = Index(row, col);
+  // Menus repaint whole screens on every key: the common case of a text
+  // that lies on the screen is one tight loop.
+  if (index >= 0 && index + static_cast<int>(text.size()) <= kCells) {
+    Cell* cell = State().screen.data() + index;
+    const auto a = static_cast<std::uint8_t>(attr);
+    if ((attr & 0xFF) == kKeepAttr) {
+      for (unsigned char ch : text) (cell++)->ch = ch;
+    } else {
+      for (unsigned char ch : text) *cell++ = Cell{ch, a};
+    }
+    return;
+  }
   for (unsigned char ch : text) PutCell(index++, ch, attr);
 }
 

@@ -38,7 +38,10 @@ struct ConsoleState {
   std::unique_ptr<Backend> backend;
 };
 
-ConsoleState& State();
+// The one console of the program.  A plain global, so that the direct
+// writers, which touch it for every cell, pay nothing to reach it.
+extern ConsoleState g_console;
+inline ConsoleState& State() { return g_console; }
 // Writes the clock cells when the second has changed.
 void TickClock();
 // Shows the screen through the backend.

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/settings.h"
@@ -32,7 +35,15 @@ void ScrambleBytes(std::string& data, std::string_view key, std::string_view mix
   for (std::size_t start = 0; start < length; start += block) {
     std::size_t n = start + block < length ? block : length - start;
     char* p = data.data() + start;
-    for (std::size_t j = 0; j < n; ++j) p[j] ^= keyStream[j];
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, p + j, 8);
+      std::memcpy(&b, keyStream + j, 8);
+      a ^= b;
+      std::memcpy(p + j, &a, 8);
+    }
+    for (; j < n; ++j) p[j] ^= keyStream[j];
   }
 }
 

@@ -3,7 +3,8 @@
 //  1. AUSWERTUNG / LISTE of a learner with 2 000 of those lines, paged to
 //     its end and left with ESC;
 //  2. LISTE of the overview user, who sees all 100 000 lines (4 762 pages);
-//  3. AUSWERTUNG / STATISTIK of the learner.
+//  3. AUSWERTUNG / STATISTIK of the learner, and of the overview user, who
+//     sums all 100 000 lines.
 // Goal: every ratio at most 3.
 #include <unistd.h>
 
@@ -99,6 +100,8 @@ int main() {
   t.currentUser = "Meier";
   const auto escape = console::ParseKeyScript("Esc\n").steps;
   const double statistics = BestOf(5, [&] { RunScreen(escape, trainer::ShowStatistics); });
+  t.currentUser = "@@SA";
+  const double overviewStatistics = BestOf(5, [&] { RunScreen(escape, trainer::ShowStatistics); });
   // The baseline once more at the end, so that a warming machine does not
   // flatter the screens.
   baseline = std::min(baseline, read());
@@ -108,5 +111,7 @@ int main() {
   std::printf("LISTE, overview user with all %d lines: %.4f s = %.2f x the read (goal <= 3)\n", kLines, overviewList,
               overviewList / baseline);
   std::printf("STATISTIK, learner: %.4f s = %.2f x the read (goal <= 3)\n", statistics, statistics / baseline);
+  std::printf("STATISTIK, overview user over all %d lines: %.4f s = %.2f x the read (goal <= 3)\n", kLines,
+              overviewStatistics, overviewStatistics / baseline);
   return 0;
 }

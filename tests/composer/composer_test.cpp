@@ -290,7 +290,7 @@ TEST_F(ComposerRun, WithoutKonfigTheComposerEndsAfterItsWork) {
   dir_.Remove("konfig");
   RunResult r = Run("Enter\ntext J\nEsc\nEsc\n");
   EXPECT_EQ(Exam(), ExamLines({11}));
-  EXPECT_NE(r.errorOutput.find("konfig"), std::string::npos);
+  EXPECT_NE(r.errorOutput.find("KONFIG"), std::string::npos);
   EXPECT_EQ(r.status, 0);
 }
 

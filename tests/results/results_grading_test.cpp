@@ -2,6 +2,7 @@
 // averages, topic shares, and the columns of a results log line.
 #include <gtest/gtest.h>
 
+#include "bank/numbers.h"
 #include "services/cp437.h"
 #include "trainer/results/grading.h"
 #include "trainer/results/resultslog.h"
@@ -166,6 +167,13 @@ TEST(ResultsLogTest, OverlongFieldsKeepTheColumns) {
   const std::string line = trainer::FormatLogLine(r);
   EXPECT_EQ(line.size(), 113u);
   EXPECT_EQ(trainer::ParseLogLine(line).date, "24.03.95");
+}
+
+TEST(ResultsLogTest, NumberFieldsFollowTheGeneralNumberRule) {
+  for (const char* field : {"3  ", " 20", "200", "1234", "", "   ", "0", "12 3", " 1 2", "-3", "2.5", "3.5",
+                            "99999", "x", "4x", "+7", " 12,5", "0099"}) {
+    EXPECT_EQ(trainer::LogNumber(field), bank::RoundToInteger(bank::NumericValue(field))) << "'" << field << "'";
+  }
 }
 
 TEST(ErrorFileTest, NumbersAreTheItemsOfTheFile) {

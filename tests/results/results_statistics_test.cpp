@@ -1,5 +1,7 @@
 // The statistics screen: log totals, topic shares from the personal error
 // file, the 200-number rule, help, deletion and the range error.
+#include <sys/stat.h>
+
 #include "results_fixture.h"
 #include "trainer/results/statistics.h"
 
@@ -153,6 +155,16 @@ TEST_F(StatisticsTest, F2DeletesThePersonalErrorFile) {
   EXPECT_EQ(shots[1], shots[0]);
   EXPECT_EQ(shots[2], shots[0]);
   EXPECT_NE(shots[0].find("100.00"), std::string::npos);
+}
+
+TEST_F(StatisticsTest, NameWithADirectoryPartReachesNoFileOutside) {
+  WriteLog({});
+  ASSERT_EQ(::mkdir(dir_.File("sub").c_str(), 0755), 0);
+  dir_.Write("sub/Evil.feh", " 5 \r\n 5 \r\n 5 \r\n");
+  trainer::Trainer().currentUser = "sub/Evil";
+  EXPECT_EQ(Run("F2\n", [] { trainer::ShowStatistics(); }), console::kExitKeysExhausted);
+  EXPECT_TRUE(dir_.Exists("sub/Evil.feh"));
+  EXPECT_EQ(Text(6, 75, 6), "      ");
 }
 
 TEST_F(StatisticsTest, EscGivesBackTheScreenBefore) {

@@ -132,11 +132,17 @@ TEST_F(Menu, CommandsBeforeLoginAskForIt) {
 
 TEST_F(Menu, LoginThroughTheMenu) {
   // Registered with J: logged in at once, the exam command shows no request.
-  auto run = Run("Enter\ntext hans müller\nEnter\ntext pw\nEnter\ntext j\nsnapshot\nRight\nEnter\nsnapshot\n");
-  ASSERT_EQ(run.screens.size(), 3u);
+  auto run = Run("Enter\ntext hans müller\nEnter\ntext pw\nEnter\ntext j\nsnapshot\nRight\nEnter\nsnapshot\n"
+                 "Esc\nsnapshot\n");
+  ASSERT_EQ(run.screens.size(), 4u);
   EXPECT_FALSE(run.screens[0].Contains("Name:"));
   ExpectMenuOpen(run.screens[0], kMenus[0], "09:00:00");
+  // GESAMTPRÜFUNG goes on to the session sizes of ANZFRAGN.DAX; Esc there
+  // comes back to the menu.
   EXPECT_FALSE(LoginRequest(run.screens[1]));
+  EXPECT_TRUE(run.screens[1].Contains("10 Fragen")) << run.screens[1].Row(8);
+  EXPECT_FALSE(run.screens[2].Contains("10 Fragen"));
+  EXPECT_EQ(run.screens[2].Attr(3, 14), 31);
   EXPECT_EQ(UserFilePlain(), "HansMüller    pw\r\n"_cp);
 
   // Answered N: not logged in, so the exam command asks for the login.

@@ -117,6 +117,21 @@ void WriteFixtureInstallation(const TempDir& dir) {
   dir.Write("FIKAS.CHR", scrambled);
 }
 
+std::string KeywordRecordBytes(const std::vector<int>& questions, int count) {
+  std::string rec = Field(std::to_string(count < 0 ? static_cast<int>(questions.size()) : count), 4);
+  for (std::size_t k = 0; k < 20; ++k) rec += Field(k < questions.size() ? std::to_string(questions[k]) : "", 4);
+  return rec;
+}
+
+void WriteSessionFixture(const TempDir& dir) {
+  dir.Write("VERZ.DAX", "Ohmsches Gesetz\r\nWiderstand\r\nLeer\r\nEinzeln\r\n");
+  dir.Write("STICHWT.DAX", KeywordRecordBytes({5, 9, 2, 11}, 3) + KeywordRecordBytes({17, 4}) +
+                               KeywordRecordBytes({}) + KeywordRecordBytes({6}));
+  dir.Write("KLAUSUR.NUR", " 17 \r\n 3 \r\n 8 \r\n");
+  dir.Write("GRAFIK.DAX", "schaltbild1\r\nmotor\r\n");
+  dir.Write("INFO.TXT", "Information zur Prüfung\r\nZeile 2\r\n"_cp);
+}
+
 std::string ScreenShot::Text(int row, int col, int count) const {
   std::string out;
   const std::u32string& r = text.at(static_cast<std::size_t>(row - 1));

@@ -67,6 +67,19 @@ std::string ScreenImageBytes(char ch, unsigned char attr);
 // SATZ.DAX, PRINTER.DAX, bild.scr, auswert.Scr, ANALYSE.SCR, FIKAT.CHR.
 void WriteFixtureInstallation(const TempDir& dir);
 
+// The question numbers of one STICHWT.DAX record (84 bytes): count (the
+// number of questions when -1) and the numbers, 4 characters each.
+std::string KeywordRecordBytes(const std::vector<int>& questions, int count = -1);
+// Adds the files of keyword learning, the prepared exam, the pictures and
+// the information texts to a fixture installation:
+//   VERZ.DAX / STICHWT.DAX  "Ohmsches Gesetz" 5, 9, 2 (a fourth number 11
+//                           stored beyond the count), "Widerstand" 17, 4,
+//                           "Leer" (count 0), "Einzeln" 6
+//   KLAUSUR.NUR             17, 3, 8
+//   GRAFIK.DAX              "schaltbild1", "motor"
+//   INFO.TXT                two lines of text
+void WriteSessionFixture(const TempDir& dir);
+
 // One screen of the screen file.
 struct ScreenShot {
   std::vector<std::u32string> text;  // 25 rows of 80 characters

@@ -268,3 +268,21 @@ TEST(FuegerPlan, TitlesNameTheExtractsOnlyWhenTheCountsMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fueger, MoreQuestionsThanTheTopicTableCanNumberAreRefused) {
+  TempDir dir;
+  tooltest::WriteToolInstallation(dir);
+  dir.Write("THEMEN.DAX", "1   1    GROSS\r\n");
+  dir.Write("GROSS.EXT", tooltest::QuestionFile(std::vector<std::string>(10000, "q")));
+  dir.Write("GROSS.HLP", "");
+  auto before = Snapshot(dir);
+  auto run = RunScripted("fueger", dir, "F1\nsnapshot\ntext x\nEsc\n");
+  EXPECT_EQ(run.status, 0) << run.errorOutput;
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+}  // namespace

@@ -249,3 +249,41 @@ TEST(Wandler, WithoutTopicTableTheNewBankStaysAndNoTableIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WandlerLines, SplitAsTheBankReadingRulesSplit) {
+  for (std::string text : {std::string("a\r\nb\r\n"), std::string("a\rb\rc"), std::string("a\nb\n\nc"),
+                           std::string("a\r\n\r\nb"), std::string("a\n\rb\r\r\n"), std::string("x\x1a" "y\r\nz"),
+                           std::string(""), std::string("\r\n"), std::string("#\r\n**\r\n*#\r\n!#")}) {
+    std::vector<std::string> lines;
+    wandler::LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, bank::ExchangeLines(text)) << testing::PrintToString(text);
+    bank::FileCheck mine = wandler::CheckExchangeText(text), theirs = bank::CheckExchangeFile(text);
+    EXPECT_EQ(mine.result, theirs.result);
+    EXPECT_EQ(mine.records(), theirs.records());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Wandler, MoreQuestionsThanTheTopicTableCanNumberChangeNothing) {
+  TempDir dir;
+  tooltest::WriteToolInstallation(dir);
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "#\r\n**\r\n1\r\n1\r\n1\r\n1\r\n1\r\n*#\r\n!#\r\n";
+  dir.Write("THEMA1.ASC", text);
+  auto before = Snapshot(dir);
+  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  EXPECT_EQ(run.status, 0) << run.errorOutput;
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);
+  EXPECT_TRUE(tooltest::KonfigRan(dir));
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+}  // namespace

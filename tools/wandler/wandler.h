@@ -36,6 +36,24 @@ struct ImportedBank {
   int errorLine = 0;
 };
 
+// The lines of an exchange file one at a time, split as bank::ExchangeLines
+// splits them (CR LF, CR or LF; a Ctrl-Z ends the file), without copying.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view content);
+  bool Next(std::string_view& line);
+
+ private:
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::size_t NextOf(char c, std::size_t& found);
+  std::string_view text_;
+  std::size_t position_ = 0;
+  std::size_t nextLf_ = kUnknown, nextCr_ = kUnknown;
+};
+
+// The file check of bank::CheckExchangeFile over the lines of LineCursor.
+bank::FileCheck CheckExchangeText(std::string_view content);
+
 // What the screen shows while a file is imported.
 class ImportProgress {
  public:

@@ -54,6 +54,17 @@ std::string AskConfirmation() {
   }
 }
 
+// The answer field's exit code of a help key read with WaitKey, or -1.
+int HelpKeyCode(int keyCode) {
+  switch (-keyCode) {
+    case key::kF1: return toolkit::kInputF1;
+    case key::kF2: return toolkit::kInputF2;
+    case key::kF3: return toolkit::kInputF3;
+    case key::kF4: return toolkit::kInputF4;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 bool JudgeAnswer(const CurrentQuestion& q, const std::string& typedText) {
@@ -123,12 +134,7 @@ AnswerEnd ShowFeedback(const CurrentQuestion& q, const std::string& typed, bool 
   }
   for (;;) {
     const int k = WaitKey();
-    if (k < 0 && RunHelpKey(-k == key::kF1   ? toolkit::kInputF1
-                            : -k == key::kF2 ? toolkit::kInputF2
-                            : -k == key::kF3 ? toolkit::kInputF3
-                            : -k == key::kF4 ? toolkit::kInputF4
-                                             : -1))
-      continue;
+    if (RunHelpKey(HelpKeyCode(k))) continue;
     if (k == key::kEsc) return ConfirmQuit(typed) ? AnswerEnd::kQuit : AnswerEnd::kNext;
     if (k == key::kBlank) return AnswerEnd::kNext;
   }

@@ -41,7 +41,23 @@ LogFields LogFieldsOf(std::string_view line) {
                    Columns(line, 86, 88),   Columns(line, 100, 103), Columns(line, 113, 114)};
 }
 
-int GradeNumberOf(std::string_view gradeField) { return bank::RoundToInteger(bank::NumericValue(gradeField)); }
+int LogNumber(std::string_view field) {
+  // The fields hold a few digits between blanks; those are read directly,
+  // anything else by the general rule.
+  int value = 0, digits = 0;
+  bool afterDigits = false;
+  for (char c : field) {
+    if (c == ' ') {
+      afterDigits = digits > 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || afterDigits || ++digits > 4) return bank::RoundToInteger(bank::NumericValue(field));
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int GradeNumberOf(std::string_view gradeField) { return LogNumber(gradeField); }
 
 LogEntry ParseLogLine(std::string_view line) {
   LogFields f = LogFieldsOf(line);

@@ -55,7 +55,9 @@ struct LogFields {
 LogFields LogFieldsOf(std::string_view line);
 // Only the name (columns 1-11 without trailing blanks and NULs).
 std::string_view LogLineName(std::string_view line);
-// The grade field read as a number.
+// A number field of a line read as a number (RoundToInteger of
+// NumericValue); the grade field read as a number.
+int LogNumber(std::string_view field);
 int GradeNumberOf(std::string_view gradeField);
 
 // Goes over the lines of a plain log content (CR LF, or LF) in order;

@@ -99,7 +99,7 @@ void ShowHelp() {
 }
 
 void DeleteErrorFile(const std::string& name) {
-  if (!services::FileExists(name)) return;
+  if (name.empty() || !services::FileExists(name)) return;
   SaveScreen(7);
   DrawBox(10, 16, 12, 63, 1, 15);
   PrintAt(" DIE PERSÖNLICHE FEHLER-DATEI WIRD GELÖSCHT ! "_cp, 11, 17, 143);
@@ -133,8 +133,8 @@ LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
     ++totals.sessions;
     totals.gradeSum += GradeNumberOf(f.grade);
     totals.seconds += services::TimeToSeconds(f.duration);
-    totals.errors += bank::RoundToInteger(bank::NumericValue(f.errors));
-    totals.questions += bank::RoundToInteger(bank::NumericValue(f.questions));
+    totals.errors += LogNumber(f.errors);
+    totals.questions += LogNumber(f.questions);
     return true;
   });
   totals.lastDate = LogFieldsOf(last).date;
@@ -189,8 +189,12 @@ void ShowStatistics() {
     for (const auto& entry : bank::ReadTopics())
       topics.push_back({entry.firstQuestion, entry.lastQuestion, entry.topicTitle, 0});
 
-    const std::string errorFile = ErrorProtocolFile(t.currentUser);
-    std::vector<int> numbers = TakeErrorNumbers(errorFile);
+    // A name holding a directory separator would point outside the program
+    // directory: such a learner has no error file that may be read or
+    // deleted.
+    std::string errorFile = ErrorProtocolFile(t.currentUser);
+    if (errorFile.find('/') != std::string::npos) errorFile.clear();
+    std::vector<int> numbers = errorFile.empty() ? std::vector<int>{} : TakeErrorNumbers(errorFile);
     if (!CountTopicErrors(numbers, topics)) RangeError();
     DrawTopicShares(topics);
 

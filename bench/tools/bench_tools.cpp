@@ -1,0 +1,123 @@
+// Exports a bank of 9 999 questions in 16 topic areas with the ascii
+// program and imports it again with the wandler program, each run as the
+// whole program in scripted mode.  Prints the import's time as a ratio to
+// copying the same number of bytes (the exchange files, read and written
+// to new files with the same sync the import makes; goal: at most 5), and
+// checks that the bank came back byte for byte.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bank/exchange.h"
+#include "support.h"
+
+namespace {
+
+constexpr int kQuestions = 9999;
+constexpr int kTopics = 16;
+constexpr int kRepeats = 5;
+
+double Seconds(const std::function<void()>& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of several runs, so that a busy machine disturbs less.
+double Best(const std::function<void()>& f) {
+  double best = 1e9;
+  for (int i = 0; i < kRepeats; ++i) best = std::min(best, Seconds(f));
+  return best;
+}
+
+std::string Words(std::mt19937& rng, std::size_t length) {
+  static const char* words[] = {"Spannung", "Strom", "Widerstand", "Leistung", "Frage", "Antwort", "Gesetz",
+                                "Formel", "Einheit", "Wert", "ist", "die", "der", "und", "mit", "nicht"};
+  std::string text;
+  while (text.size() < length) text += std::string(words[rng() % 16]) + " ";
+  text.resize(length);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void WriteBank(const testsupport::TempDir& dir) {
+  std::mt19937 rng(42);
+  std::string fragen, help;
+  fragen.reserve(static_cast<std::size_t>(kQuestions) * 1439);
+  for (int n = 1; n <= kQuestions; ++n) {
+    testsupport::FixtureQuestion q;
+    q.lines.push_back("Frage " + std::to_string(n) + ": " + Words(rng, 60));
+    for (int k = 1; k < 8; ++k) q.lines.push_back(Words(rng, 20 + rng() % 58));
+    q.questionLines = 2;
+    q.solution = std::to_string(n % 4 + 1);
+    for (int k = 0; k < 6; ++k) q.help.push_back(Words(rng, 30 + rng() % 35));
+    fragen += testsupport::QuestionRecordBytes(q);
+    help += testsupport::HelpRecordBytes(q);
+  }
+  dir.Write("FRAGEN.DAX", fragen);
+  dir.Write("HELP.DAX", help);
+  std::string topics;
+  const int per = (kQuestions + kTopics - 1) / kTopics;
+  for (int t = 0; t < kTopics; ++t) {
+    std::string first = std::to_string(t * per + 1), last = std::to_string(std::min(kQuestions, (t + 1) * per));
+    topics += last + std::string(4 - last.size(), ' ') + first + std::string(5 - first.size(), ' ') + "Thema " +
+              std::to_string(t + 1) + "\r\n";
+  }
+  dir.Write("THEMEN.DAX", topics);
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  std::vector<char> buffer(1 << 20);
+  while (ok) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = ::write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
+  }
+  ok = ok && ::fsync(out) == 0;
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  testsupport::TempDir dir;
+  WriteBank(dir);
+  const std::string fragen = dir.Read("FRAGEN.DAX"), help = dir.Read("HELP.DAX");
+
+  int status = 0;
+  double exportTime = Best([&] { status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status; });
+  std::size_t bytes = 0;
+  for (int n = 1; n <= kTopics; ++n) bytes += dir.Read(bank::ExchangeFileName(n)).size();
+
+  double importTime = Best([&] { status |= testsupport::RunScripted("wandler", dir, "Enter\nEnter\n").status; });
+  bool same = dir.Read("FRAGEN.DAX") == fragen && dir.Read("HELP.DAX") == help;
+
+  double copyTime = Best([&] {
+    for (int n = 1; n <= kTopics; ++n)
+      if (!CopyFile(dir.File(bank::ExchangeFileName(n)), dir.File("COPY" + std::to_string(n) + ".ASC"))) status = 1;
+  });
+
+  std::printf("bank: %d questions in %d topic files, %.1f MB of exchange text\n", kQuestions, kTopics,
+              static_cast<double>(bytes) / 1e6);
+  std::printf("export (ascii, whole program):   %.3f s\n", exportTime);
+  std::printf("import (wandler, whole program): %.3f s\n", importTime);
+  std::printf("copy of the same bytes:          %.3f s\n", copyTime);
+  std::printf("import / copy ratio: %.2f (goal: at most 5)\n", importTime / copyTime);
+  std::printf("bank back byte for byte: %s\n", same ? "yes" : "NO");
+  return status == 0 && same ? 0 : 1;
+}
