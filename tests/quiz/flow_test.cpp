@@ -150,13 +150,34 @@ TEST_F(Flow, MissingSelectionFilesShowTheirMessages) {
   }
 }
 
-TEST_F(Flow, SizeEntryWithoutDigitsIsRefused) {
-  dir_.Write("ANZFRAGN.DAX", "alle Fragen\r\n");
-  RunResult r = Run(Command(kWholeBank) + "Enter\nsnapshot\nSpace\nsnapshot\n");
-  ASSERT_EQ(r.screens.size(), 3u);
-  EXPECT_TRUE(r.screens[0].Contains(" Diese Auswahl enthält keine einzige Frage... "));
-  EXPECT_TRUE(MainMenu(r.screens[1]));
-  EXPECT_FALSE(SessionScreen(r.screens[1]));
+TEST_F(Flow, SizeMenusWithoutAUsableSizeAreRefused) {
+  struct SizeCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string keys;  // from the main menu to the Enter in the size menu
+  };
+  // A topic chosen and left in its size menu leaves its size behind; the
+  // size menu of the whole bank must not start a session of that size.
+  const std::string topicThenWholeBank = Command(kTopics) + "Enter\nEsc\nUp\nUp\nEnter\nEnter\n";
+  const SizeCase cases[] = {
+      {"size entry without digits", "ANZFRAGN.DAX", "alle Fragen\r\n", Command(kWholeBank) + "Enter\n"},
+      {"bank size file without an item", "ANZFRAGN.DAX", "\x1a\r\n", topicThenWholeBank},
+      {"topic size entry without digits", "THMFRAG.DAX", "alle Fragen\r\n", Command(kTopics) + "Enter\nEnter\n"},
+      // Not the whole topic either.
+      {"empty topic size file", "THMFRAG.DAX", "", Command(kTopics) + "Enter\nEnter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFixtureInstallation(dir_);
+    dir_.Write(c.file, c.content);
+    RunResult r = Run(c.keys + "snapshot\nSpace\nsnapshot\n");
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_TRUE(r.screens[0].Contains(" Diese Auswahl enthält keine einzige Frage... "));
+    EXPECT_FALSE(SessionScreen(r.screens[0]));
+    EXPECT_TRUE(MainMenu(r.screens[1]));
+    EXPECT_FALSE(SessionScreen(r.screens[1]));
+  }
 }
 
 TEST_F(Flow, BankSizeAboveTheBankRestartsTheTrainer) {
