@@ -203,6 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                       d.Write("ZUSATZFRAGEN.HLP", tooltest::HelpFile({"z1"}));
                     },
                     "NAME ZU LANG (HÖCHSTENS 8 ZEICHEN): 'ZUSATZFRAGEN.EXT'"},
+        RefusedCase{"TitleWithAWildcard",
+                    [](const TempDir& d) {
+                      // "WER?" must not be taken as a pattern for WERX.EXT.
+                      d.Write("THEMEN.DAX", "1   1    WER?\r\n");
+                      d.Write("WERX.EXT", tooltest::QuestionFile({"w1"}));
+                    },
+                    "KEINE DATENSÄTZE"},
         RefusedCase{"TitleThatLeavesTheDirectory",
                     [](const TempDir& d) {
                       d.Write("THEMEN.DAX", "1   1    ../AUSSEN\r\n");

@@ -109,8 +109,9 @@ void RunLink() {
     LinkEntry& entry = entries[static_cast<std::size_t>(i - 1)];
     std::string ext, hlp;
     // A title that is no bare file name names no extract (it could point
-    // outside the program directory): the entry stays empty.
-    if (bank::IsBareFileName(entry.stem)) {
+    // outside the program directory), nor one holding a wildcard (the
+    // directory search would take it for a pattern): the entry stays empty.
+    if (bank::IsBareFileName(entry.stem) && entry.stem.find_first_of("*?") == std::string::npos) {
       ext = ExtractBytes(entry.stem + ".EXT");
       hlp = ExtractBytes(entry.stem + ".HLP");
     }
