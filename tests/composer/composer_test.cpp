@@ -199,6 +199,35 @@ TEST_F(ComposerRun, DeleteThenReviewFindsNoExam) {
   EXPECT_EQ(r.screens[1].Text(23, 24, 33), " Klausur-Datei nicht vorhanden...");
 }
 
+TEST_F(ComposerRun, TheTopicMenuStaysUnderThePromptsOfTheCommands) {
+  struct Case {
+    const char* keys;
+    const char* exam;  // KLAUSUR.NUR, or nullptr for none
+    int row, col;
+    std::string message;
+  } cases[] = {
+      {"F3\nsnapshot\ntext N\nEsc\n", " 3 \r\n", 23, 27, " Wirklich löschen (J/N) ? "},
+      {"F3\nsnapshot\nSpace\nEsc\n", nullptr, 23, 24, " Klausur-Datei nicht vorhanden..."},
+      {"F4\nsnapshot\nSpace\nEsc\n", " 3 \r\n", 23, 5,
+       "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+      {"F5\nsnapshot\nSpace\nEsc\n", " 250 \r\n", 12, 24, " Keine Klausur-Datei vorhanden... "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.exam)
+      dir_.Write("KLAUSUR.NUR", c.exam);
+    else
+      dir_.Remove("KLAUSUR.NUR");
+    RunResult r = Run(c.keys);
+    ASSERT_GE(r.screens.size(), 1u);
+    const ScreenShot& s = r.screens[0];
+    EXPECT_EQ(s.Text(c.row, c.col, static_cast<int>(services::Utf8ToCp437(c.message).size())), c.message);
+    EXPECT_EQ(s.Text(5, 23, 1), "╔");
+    EXPECT_EQ(s.Text(6, 25, 16), "Elf bis dreissig");
+    EXPECT_EQ(s.Attr(6, 25), 31);
+  }
+}
+
 TEST_F(ComposerRun, BadTopicRangesAreRefused) {
   struct Case {
     const char* themen;
