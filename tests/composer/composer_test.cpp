@@ -165,6 +165,34 @@ TEST_F(ComposerRun, ReviewEnterAndBlankKeepAndEscLeavesTheExamAlone) {
   EXPECT_EQ(Exam(), ExamLines({4, 8}));
 }
 
+TEST_F(ComposerRun, TheMarkedCounterFollowsTheMarksNotTheExamFile) {
+  struct Case {
+    const char* exam;  // KLAUSUR.NUR at the start, or nullptr for none
+    std::string keys;
+    std::vector<std::string> counters;  // "MARKIERTE FRAGEN:" at each snapshot
+  } cases[] = {
+      // Not taken from the file: an exam of three starts at 0.
+      {" 4 \r\n 8 \r\n 15 \r\n", "Enter\nsnapshot\nEsc\nEsc\n", {" 0"}},
+      // A drop below 0 shows; choosing a topic sets it back to 0.
+      {" 4 \r\n 8 \r\n 15 \r\n", "F2\ntext N\nsnapshot\nEsc\nEnter\nsnapshot\nEsc\nEsc\n", {"-1", " 0"}},
+      // Marks count up and stay over a return to the main screen.
+      {nullptr, "Enter\ntext J\ntext J\nEsc\nEnter\nsnapshot\nEsc\nEsc\n", {" 2"}},
+      // F3 with J sets it to 0.
+      {nullptr, "Enter\ntext J\ntext J\nEsc\nF3\ntext J\nEnter\nsnapshot\nEsc\nEsc\n", {" 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.exam)
+      dir_.Write("KLAUSUR.NUR", c.exam);
+    else
+      dir_.Remove("KLAUSUR.NUR");
+    RunResult r = Run(c.keys);
+    ASSERT_GE(r.screens.size(), c.counters.size() + 1);
+    for (std::size_t i = 0; i < c.counters.size(); ++i)
+      EXPECT_EQ(r.screens[i].Text(1, 60, 19), "MARKIERTE FRAGEN:" + c.counters[i]);
+  }
+}
+
 TEST_F(ComposerRun, ReviewOfAOneEntryExam) {
   struct Case {
     const char* key;
