@@ -148,7 +148,11 @@ TEST_F(ComposerRun, ReviewKeepsTheQuestionsAnsweredWithJ) {
   EXPECT_FALSE(dir_.Exists("KLSRCOPY.NUR"));
   ASSERT_GE(r.screens.size(), 2u);
   const ScreenShot& before = r.screens[0];
-  EXPECT_EQ(before.Text(1, 28, 22), "│ KLAUSUR BETRACHTEN │");
+  // The review's title between blanks at column 28, as a topic title.
+  EXPECT_EQ(before.Text(1, 28, 24), " │ KLAUSUR BETRACHTEN │ ");
+  EXPECT_EQ(before.Attr(1, 28), 79);
+  EXPECT_EQ(before.Attr(1, 51), 79);
+  EXPECT_EQ(before.Attr(1, 52), 23);
   EXPECT_EQ(before.Text(1, 2, 12), "FRAGE: 1 - 5");
   EXPECT_EQ(before.Text(1, 60, 19), "MARKIERTE FRAGEN: 5");
   EXPECT_EQ(before.Text(3, 1, 12), " Frage 11: W");
@@ -223,7 +227,7 @@ TEST_F(ComposerRun, DeleteThenReviewFindsNoExam) {
   ASSERT_GE(r.screens.size(), 2u);
   EXPECT_EQ(r.screens[0].Text(12, 24, 34), " Keine Klausur-Datei vorhanden... ");
   EXPECT_EQ(r.screens[0].Attr(12, 24), 79);
-  EXPECT_EQ(r.screens[0].Text(1, 28, 22), "│ KLAUSUR BETRACHTEN │");
+  EXPECT_EQ(r.screens[0].Text(1, 29, 22), "│ KLAUSUR BETRACHTEN │");
   EXPECT_EQ(r.screens[1].Text(23, 24, 33), " Klausur-Datei nicht vorhanden...");
 }
 
