@@ -126,6 +126,16 @@ TEST_F(DemoInstallation, QuestionsAndExplanationsAreWholeRecordsAndCanAllBeAsked
       if (p.decimalSeparator) ++decimal;
       if (bank::NumericValue(p.solution) == 0) ++words;
       EXPECT_LE(static_cast<int>(p.solution.size()), p.answerLength);
+      // A typed answer must match byte for byte, so the question says how
+      // to write it, and a solution in capitals asks for capitals.
+      std::string how;
+      for (const std::string& line : q.textLines) {
+        std::string t = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (t.starts_with("Eingabe")) how = t;
+      }
+      EXPECT_FALSE(how.empty()) << "no line \"Eingabe ...\" telling how to type the answer";
+      const bool capitals = std::any_of(p.solution.begin(), p.solution.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      if (capitals) EXPECT_NE(how.find("Großbuchstaben"_cp), std::string::npos) << how;
     }
     if (p.points != 1) ++morePoints;
     const bank::HelpRecord h = bank::ReadHelp(n);
