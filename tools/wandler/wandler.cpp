@@ -122,8 +122,9 @@ void ShowParameterError(const ImportedBank& imported) {
   PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
   PrintAt(message, 23, 1, 159);
   // The program stops without waiting for a key, and the terminal is given
-  // back at once: the file and line to repair must still be readable there.
-  console::SetExitMessage("WANDLER:"_cp + message);
+  // back at once: the file and line to repair must still be readable there
+  // (on one line of the terminal, so without the leading blank).
+  console::SetExitMessage(message.substr(1));
 }
 
 void RemoveNewBankFiles() {
