@@ -24,8 +24,10 @@ constexpr int kBodyColour = 0x70;      // black on light grey
 void DrawBrowseScreen(BrowseMode mode) {
   const auto& st = State();
   Write(std::string(80, ' '), 1, 1, 23);
+  // The title between blanks at the title column; a review has a title
+  // and column of its own.
   if (mode == BrowseMode::kReview)
-    Write("│ KLAUSUR BETRACHTEN │"_cp, 1, 28, 79);
+    Write(" " + "│ KLAUSUR BETRACHTEN │"_cp + " ", 1, 28, 79);
   else
     Write(" " + st.title + " ", 1, st.titleColumn, 79);
   Write(Run("█"_cp, 1840), 2, 1, 7);

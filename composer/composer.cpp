@@ -74,6 +74,11 @@ void ParkCursor(double& lastPark) {
 // shows the help and the menu goes on, F2 .. F5 run their command, ESC
 // hands over.  Returns the chosen topic (from 1), or 0 after a command
 // (the main screen is then drawn anew).
+//
+// The menu is never closed: it stays on the screen under the prompts and
+// messages of F3, F4 and F5, and the main screen drawn afterwards (or the
+// rows restored for a chosen topic) replaces it.  The next opening saves
+// what it covers afresh.
 int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
   std::vector<std::string> items;
   for (const auto& t : topics) items.push_back(t.topicTitle);
@@ -85,12 +90,6 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
   // the main screen still work.
   bool menu = !items.empty();
   if (menu) console::Locate(kMenuRow, kMenuColumn);
-  auto closeMenu = [&] {
-    if (!menu) return;
-    int close = toolkit::action::kClose;
-    std::string closeKey;
-    toolkit::VERTMENU(items, choice, kMenuWidth, kMenuRowLimit, closeKey, close, config);
-  };
   for (;;) {
     if (menu)
       toolkit::VERTMENU(items, choice, kMenuWidth, kMenuRowLimit, key, action, config);
@@ -100,24 +99,17 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
       ParkCursor(lastPark);
       continue;
     }
-    if (IsKey(key, console::key::kEsc)) {
-      closeMenu();
-      services::StartKonfig();
-    }
+    if (IsKey(key, console::key::kEsc)) services::StartKonfig();
     if (IsKey(key, -console::key::kF1)) {
       ShowHelp();
       action = toolkit::action::kContinue;
       continue;
     }
     if (Command command = CommandOf(key)) {
-      closeMenu();
       command();
       return 0;
     }
-    if (menu && action == toolkit::action::kSelected) {
-      closeMenu();
-      return choice;
-    }
+    if (menu && action == toolkit::action::kSelected) return choice;
   }
 }
 

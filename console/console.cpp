@@ -346,7 +346,9 @@ void PickList(const std::vector<std::string>& items, int current, int& count, in
       else
         PrintAt(std::string(static_cast<std::size_t>(width), ' '), row, col, normalAttr);
     }
-    int k = WaitKey();
+    // Every key counts: a run of cursor keys typed ahead moves the
+    // highlight as far as it was typed.
+    int k = detail::NextKeyCode();
     if (k > 0) {
       keyCode = k;
       break;

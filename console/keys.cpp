@@ -65,9 +65,15 @@ std::string PollKey() {
 
 int WaitKey() {
   auto& s = State();
+  if (s.backend) s.backend->DropTypeAhead();
+  return detail::NextKeyCode();
+}
+
+namespace detail {
+int NextKeyCode() {
+  auto& s = State();
   s.altHeld = false;
   if (!s.backend) return key::kEsc;
-  s.backend->DropTypeAhead();
   for (;;) {
     detail::TickClock();
     detail::Present();
@@ -78,6 +84,7 @@ int WaitKey() {
     }
   }
 }
+}  // namespace detail
 
 bool AltHeld() { return State().altHeld; }
 

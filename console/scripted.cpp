@@ -177,6 +177,7 @@ std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
   }
   const char* screen = std::getenv("SAPIENTRON_SCREEN");
   auto backend = std::make_unique<ScriptedBackend>(std::move(parse.steps), start, screen ? screen : "");
+  backend->fromEnvironment_ = true;
   // A child program continues its parent's script where the parent is.
   if (const char* state = std::getenv("SAPIENTRON_SCRIPT_STATE")) {
     backend->stateFile_ = state;
@@ -193,8 +194,10 @@ std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
 }
 
 void ScriptedBackend::Snapshot(const ScreenImage& screen) {
+  // A run from the environment keeps its screens only in the screen file.
+  if (fromEnvironment_ && screenFile_.empty()) return;
   std::string text = FormatSnapshot(screen);
-  snapshots_.push_back(text);
+  if (!fromEnvironment_) snapshots_.push_back(text);
   if (screenFile_.empty()) return;
   std::ofstream out(screenFile_, std::ios::binary | std::ios::app);
   out << text;

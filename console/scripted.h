@@ -34,7 +34,8 @@ std::string FormatSnapshot(const ScreenImage& screen);
 
 class ScriptedBackend : public Backend {
  public:
-  // screenFile empty: snapshots are kept in memory only (Snapshots()).
+  // Snapshots are kept in memory (Snapshots()) and, with a screenFile,
+  // appended there too.
   ScriptedBackend(std::vector<ScriptStep> steps, double startTime, std::string screenFile = {});
   // The backend of SAPIENTRON_KEYS / SAPIENTRON_SCREEN / SAPIENTRON_TIME,
   // continuing a parent's script when started as a child program.
@@ -63,7 +64,8 @@ class ScriptedBackend : public Backend {
   double now_;
   std::string screenFile_;
   std::string stateFile_;  // shared with a parent program
-  std::vector<std::string> snapshots_;
+  std::vector<std::string> snapshots_;  // kept for in-process tests
+  bool fromEnvironment_ = false;
   int displayType_ = 7;
   bool finished_ = false;
 };

@@ -46,5 +46,8 @@ inline ConsoleState& State() { return g_console; }
 void TickClock();
 // Shows the screen through the backend.
 void Present();
+// Waits for the next key and gives its key code, keeping what was typed
+// ahead (WaitKey drops that first).
+int NextKeyCode();
 
 }  // namespace console::detail

@@ -89,6 +89,8 @@ class TerminalBackend : public Backend {
       ::start_color();
       colours_ = COLORS;
       wide_ = COLOR_PAIRS > 128;
+      const char* dim = tigetstr("dim");
+      dim_ = dim && dim != reinterpret_cast<char*>(-1);
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg) {
           if (!wide_ && fg >= 8) continue;
@@ -222,8 +224,20 @@ class TerminalBackend : public Backend {
     short pair = 0;
     int fg = c.attr & 15, bg = (c.attr >> 4) & 7;
     if (colour_) {
-      pair = static_cast<short>(Pair(fg, bg));
-      if (fg >= 8 && (!wide_ || colours_ < 16)) attrs |= A_BOLD;
+      if (!wide_ && (fg & 7) == 0 && bg == 0) {
+        // A terminal of 64 colour pairs has none for black on black: pair 0
+        // is the terminal's own default colours.  Black on black shows
+        // nothing but the black cell, so it becomes a blank on black; dark
+        // grey on black (the shadows) is light grey made dim.
+        pair = static_cast<short>(Pair(7, 0));
+        if (fg == 0)
+          wch[0] = U' ';
+        else
+          attrs |= dim_ ? A_DIM : A_NORMAL;
+      } else {
+        pair = static_cast<short>(Pair(fg, bg));
+        if (fg >= 8 && (!wide_ || colours_ < 16)) attrs |= A_BOLD;
+      }
     } else {
       if (bg != 0) attrs |= A_REVERSE;
       if (fg >= 8) attrs |= A_BOLD;
@@ -290,6 +304,7 @@ class TerminalBackend : public Backend {
   std::string pending_;
   bool colour_ = false;
   bool wide_ = false;
+  bool dim_ = false;  // the terminal can draw dim characters
   int colours_ = 8;
   bool blockCursor_ = false;
   bool closed_ = false;

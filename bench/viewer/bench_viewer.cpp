@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "support.h"
+#include "viewer/disppcx2.h"
 #include "viewer/pcxencode.h"
+#include "viewer/vga.h"
 
 extern char** environ;
 
@@ -121,5 +123,24 @@ int main(int argc, char** argv) {
   }
   std::printf("%-28s %12.2f %12.2f %7.1fx   (goal: at least 5x)\n", "both", sumOwn * 1000, sumTheirs * 1000,
               sumTheirs / sumOwn);
+
+  // Where the viewer's time goes: decoding and the RGB picture inside one
+  // process, without the start of a program.
+  std::printf("\nin one process (decode and RGB picture), median of %d:\n", runs);
+  for (const char* name : {"BILD640", "BILD320"}) {
+    std::string bytes = dir.Read(std::string(name) + ".PCX");
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      viewer::VgaCard card;
+      viewer::MemorySource source(bytes);
+      viewer::DrawPicture(card, source);
+      viewer::RgbImage image = viewer::VisibleImage(card);
+      t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (image.rgb.empty()) return 1;
+    }
+    std::sort(t.begin(), t.end());
+    std::printf("%-28s %12.3f ms\n", name, t[t.size() / 2] * 1000);
+  }
   return 0;
 }

@@ -148,7 +148,11 @@ TEST_F(ComposerRun, ReviewKeepsTheQuestionsAnsweredWithJ) {
   EXPECT_FALSE(dir_.Exists("KLSRCOPY.NUR"));
   ASSERT_GE(r.screens.size(), 2u);
   const ScreenShot& before = r.screens[0];
-  EXPECT_EQ(before.Text(1, 28, 22), "│ KLAUSUR BETRACHTEN │");
+  // The review's title between blanks at column 28, as a topic title.
+  EXPECT_EQ(before.Text(1, 28, 24), " │ KLAUSUR BETRACHTEN │ ");
+  EXPECT_EQ(before.Attr(1, 28), 79);
+  EXPECT_EQ(before.Attr(1, 51), 79);
+  EXPECT_EQ(before.Attr(1, 52), 23);
   EXPECT_EQ(before.Text(1, 2, 12), "FRAGE: 1 - 5");
   EXPECT_EQ(before.Text(1, 60, 19), "MARKIERTE FRAGEN: 5");
   EXPECT_EQ(before.Text(3, 1, 12), " Frage 11: W");
@@ -163,6 +167,34 @@ TEST_F(ComposerRun, ReviewEnterAndBlankKeepAndEscLeavesTheExamAlone) {
   EXPECT_EQ(Exam(), ExamLines({4, 8}));
   Run("F2\ntext n\nEsc\nEsc\n");
   EXPECT_EQ(Exam(), ExamLines({4, 8}));
+}
+
+TEST_F(ComposerRun, TheMarkedCounterFollowsTheMarksNotTheExamFile) {
+  struct Case {
+    const char* exam;  // KLAUSUR.NUR at the start, or nullptr for none
+    std::string keys;
+    std::vector<std::string> counters;  // "MARKIERTE FRAGEN:" at each snapshot
+  } cases[] = {
+      // Not taken from the file: an exam of three starts at 0.
+      {" 4 \r\n 8 \r\n 15 \r\n", "Enter\nsnapshot\nEsc\nEsc\n", {" 0"}},
+      // A drop below 0 shows; choosing a topic sets it back to 0.
+      {" 4 \r\n 8 \r\n 15 \r\n", "F2\ntext N\nsnapshot\nEsc\nEnter\nsnapshot\nEsc\nEsc\n", {"-1", " 0"}},
+      // Marks count up and stay over a return to the main screen.
+      {nullptr, "Enter\ntext J\ntext J\nEsc\nEnter\nsnapshot\nEsc\nEsc\n", {" 2"}},
+      // F3 with J sets it to 0.
+      {nullptr, "Enter\ntext J\ntext J\nEsc\nF3\ntext J\nEnter\nsnapshot\nEsc\nEsc\n", {" 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.exam)
+      dir_.Write("KLAUSUR.NUR", c.exam);
+    else
+      dir_.Remove("KLAUSUR.NUR");
+    RunResult r = Run(c.keys);
+    ASSERT_GE(r.screens.size(), c.counters.size() + 1);
+    for (std::size_t i = 0; i < c.counters.size(); ++i)
+      EXPECT_EQ(r.screens[i].Text(1, 60, 19), "MARKIERTE FRAGEN:" + c.counters[i]);
+  }
 }
 
 TEST_F(ComposerRun, ReviewOfAOneEntryExam) {
@@ -195,8 +227,37 @@ TEST_F(ComposerRun, DeleteThenReviewFindsNoExam) {
   ASSERT_GE(r.screens.size(), 2u);
   EXPECT_EQ(r.screens[0].Text(12, 24, 34), " Keine Klausur-Datei vorhanden... ");
   EXPECT_EQ(r.screens[0].Attr(12, 24), 79);
-  EXPECT_EQ(r.screens[0].Text(1, 28, 22), "│ KLAUSUR BETRACHTEN │");
+  EXPECT_EQ(r.screens[0].Text(1, 29, 22), "│ KLAUSUR BETRACHTEN │");
   EXPECT_EQ(r.screens[1].Text(23, 24, 33), " Klausur-Datei nicht vorhanden...");
+}
+
+TEST_F(ComposerRun, TheTopicMenuStaysUnderThePromptsOfTheCommands) {
+  struct Case {
+    const char* keys;
+    const char* exam;  // KLAUSUR.NUR, or nullptr for none
+    int row, col;
+    std::string message;
+  } cases[] = {
+      {"F3\nsnapshot\ntext N\nEsc\n", " 3 \r\n", 23, 27, " Wirklich löschen (J/N) ? "},
+      {"F3\nsnapshot\nSpace\nEsc\n", nullptr, 23, 24, " Klausur-Datei nicht vorhanden..."},
+      {"F4\nsnapshot\nSpace\nEsc\n", " 3 \r\n", 23, 5,
+       "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+      {"F5\nsnapshot\nSpace\nEsc\n", " 250 \r\n", 12, 24, " Keine Klausur-Datei vorhanden... "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.exam)
+      dir_.Write("KLAUSUR.NUR", c.exam);
+    else
+      dir_.Remove("KLAUSUR.NUR");
+    RunResult r = Run(c.keys);
+    ASSERT_GE(r.screens.size(), 1u);
+    const ScreenShot& s = r.screens[0];
+    EXPECT_EQ(s.Text(c.row, c.col, static_cast<int>(services::Utf8ToCp437(c.message).size())), c.message);
+    EXPECT_EQ(s.Text(5, 23, 1), "╔");
+    EXPECT_EQ(s.Text(6, 25, 16), "Elf bis dreissig");
+    EXPECT_EQ(s.Attr(6, 25), 31);
+  }
 }
 
 TEST_F(ComposerRun, BadTopicRangesAreRefused) {

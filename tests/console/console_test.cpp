@@ -150,6 +150,39 @@ TEST(Console, PickListPagesByColumns) {
   EXPECT_EQ(count, 1);
 }
 
+// Keys typed ahead (waiting before the call) and keys that come later, as
+// a terminal delivers them; DropTypeAhead forgets the waiting ones.
+class TypeAheadBackend : public ScriptedBackend {
+ public:
+  TypeAheadBackend(const std::string& ahead, const std::string& later)
+      : ScriptedBackend(ParseKeyScript(later).steps, 1.8e9), ahead_(ParseKeyScript(ahead).steps) {}
+  bool ReadKey(int timeoutMs, KeyEvent& event) override {
+    if (next_ < ahead_.size()) {
+      event = ahead_[next_++].key;
+      return true;
+    }
+    return ScriptedBackend::ReadKey(timeoutMs, event);
+  }
+  void DropTypeAhead() override { next_ = ahead_.size(); }
+
+ private:
+  std::vector<ScriptStep> ahead_;
+  std::size_t next_ = 0;
+};
+
+TEST(Console, WaitKeyDropsTypeAheadAndThePickListTakesIt) {
+  Install(std::make_unique<TypeAheadBackend>("text a", "text b"));
+  EXPECT_EQ(WaitKey(), 'b');
+
+  // Cursor keys typed faster than the list redraws all move the highlight.
+  std::vector<std::string> items{"eins", "zwei", "drei", "vier"};
+  Install(std::make_unique<TypeAheadBackend>("Down\nDown\nDown\nEnter", ""));
+  int count = 4, key = 0;
+  PickList(items, 1, count, key, 112, 23, 21, 3, 1, 3, 1);
+  EXPECT_EQ(key, 13);
+  EXPECT_EQ(count, 4);
+}
+
 TEST(Console, PrintTextUsesTheColoursAndScrollsAtTheBottom) {
   Fresh();
   SetColour(14, 1);

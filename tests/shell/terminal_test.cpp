@@ -81,4 +81,37 @@ TEST(ShellTerminal, NewUserLogsInThroughTheMenu) {
   EXPECT_FALSE(tmux.WaitFor("Bitte geben Sie zuerst", 1.5));
 }
 
+// A terminal of 8 colours and 64 colour pairs (screen, linux, xterm) has no
+// pair of its own for black on black: the hidden password field stays
+// black, and the dark grey shadow is neither the terminal's default
+// colours nor bold.
+TEST(ShellTerminal, BlackOnBlackOnAnEightColourTerminal) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), "TERM=screen " + testsupport::BinDir() + "/sapi_5a");
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Name:"));
+  tmux.SendLiteral("otto");
+  ASSERT_TRUE(tmux.WaitFor("otto"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+  auto cells = tmux.CaptureCells();
+  ASSERT_GE(cells.size(), 9u);
+  for (int col = 41; col <= 48; ++col) {
+    const auto& cell = cells[7][static_cast<std::size_t>(col - 1)];
+    EXPECT_TRUE(cell.ch == " " || cell.fg == 0) << col << ": " << cell.ch << " fg " << cell.fg;
+    EXPECT_EQ(cell.bg, 0) << col;
+  }
+  const auto& shadow = cells[7][50];  // (8, 51), right of the password box
+  EXPECT_EQ(shadow.bg, 0);
+  EXPECT_NE(shadow.fg, -1);
+  EXPECT_FALSE(shadow.bold);
+}
+
 }  // namespace

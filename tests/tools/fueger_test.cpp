@@ -192,6 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                     },
                     "MEHR ALS 16 EXTRAHIERTE DATEIEN"},
+        RefusedCase{"ExtractNameLongerThanEightCharacters",
+                    [](const TempDir& d) {
+                      // Read as ZUSATZFR.EXT it would be linked empty (and
+                      // that file made) while its own records were left out.
+                      d.Write("THEMEN.DAX", "1   1    ALGEBRA\r\n2   2    ZUSATZ\r\n");
+                      d.Write("ALGEBRA.EXT", tooltest::QuestionFile({"a1"}));
+                      d.Write("ALGEBRA.HLP", tooltest::HelpFile({"a1"}));
+                      d.Write("ZUSATZFRAGEN.EXT", tooltest::QuestionFile({"z1"}));
+                      d.Write("ZUSATZFRAGEN.HLP", tooltest::HelpFile({"z1"}));
+                    },
+                    "NAME ZU LANG (HÖCHSTENS 8 ZEICHEN): 'ZUSATZFRAGEN.EXT'"},
+        RefusedCase{"TitleWithAWildcard",
+                    [](const TempDir& d) {
+                      // "WER?" must not be taken as a pattern for WERX.EXT.
+                      d.Write("THEMEN.DAX", "1   1    WER?\r\n");
+                      d.Write("WERX.EXT", tooltest::QuestionFile({"w1"}));
+                    },
+                    "KEINE DATENSÄTZE"},
         RefusedCase{"TitleThatLeavesTheDirectory",
                     [](const TempDir& d) {
                       d.Write("THEMEN.DAX", "1   1    ../AUSSEN\r\n");

@@ -2,6 +2,7 @@
 // user's editor as UTF-8 and come back as CP437 with CR LF.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -95,6 +96,27 @@ TEST(Konfig, AnEditThatCannotBeKeptLeavesTheFile) {
     ASSERT_GE(run.screens.size(), 1u) << c.name;
     EXPECT_NE(run.screens[0].Row(23).find(c.message), std::string::npos) << c.name << run.screens[0].Row(23);
   }
+}
+
+TEST(Konfig, AFileThatCannotBeReadIsNotReplacedByTheEdit) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  dir.Write("THEMEN.DAX", "10  1    Erste Gruppe\r\n");
+  ASSERT_EQ(::chmod(dir.File("THEMEN.DAX").c_str(), 0), 0);
+  WriteScript(dir, "editor", "echo edited >> \"$1\"\n");
+  // Run as a user the file is closed to (the superuser reads any file).
+  std::string program = testsupport::BinDir() + "/konfig";
+  if (::getuid() == 0) {
+    WriteScript(dir, "unprivileged", "exec setpriv --reuid=65534 --regid=65534 --clear-groups " + program + "\n");
+    program = dir.File("unprivileged");
+  }
+  auto run = RunScripted(program, dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nsnapshot\ntext x\nEsc\nEsc\n",
+                         "22.12.2026 09:00:00", {{"VISUAL", dir.File("editor")}});
+  EXPECT_EQ(run.status, 0) << run.errorOutput;
+  ASSERT_EQ(::chmod(dir.File("THEMEN.DAX").c_str(), 0644), 0);
+  EXPECT_EQ(dir.Read("THEMEN.DAX"), "10  1    Erste Gruppe\r\n");
+  ASSERT_GE(run.screens.size(), 1u);
+  EXPECT_NE(run.screens[0].Row(23).find("DATEI NICHT LESBAR"), std::string::npos) << run.screens[0].Row(23);
 }
 
 TEST(KonfigText, ConversionForTheEditorAndBack) {

@@ -35,4 +35,29 @@ TEST(ToolsTerminal, KonfigAndTheExportHandOverToEachOther) {
   for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find("KONFIGURATION"), std::string::npos);
 }
 
+// The parameter error stops the import without a key and gives the
+// terminal back at once; the file and the line to repair must still be
+// readable there, and the bank is as it was.
+TEST(ToolsTerminal, TheParameterErrorStaysReadableAfterTheImportStops) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  tooltest::WriteToolInstallation(dir);
+  const std::string bank = dir.Read("FRAGEN.DAX");
+  // One record whose fourth parameter line is missing: "*#" on line 25.
+  std::vector<std::string> lines = tooltest::CrLfLines(tooltest::ExchangeFile({"a"}));
+  lines.erase(lines.begin() + 23);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  dir.Write("THEMA1.ASC", text);
+  // The pane stays a moment after the program, as a shell prompt would,
+  // so that what the program left on the terminal can be read.
+  TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/wandler; s=$?; sleep 2; (exit $s)");
+  ASSERT_TRUE(tmux.WaitFor("LINKEN = [RETURN]"));
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor("ACHTUNG! ANZAHL DER SATZPARAMETER STIMMT NICHT. DATEI: THEMA1.ASC   ZEILE: 24"))
+      << testing::PrintToString(tmux.Capture());
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+  EXPECT_TRUE(dir.Read("FRAGEN.DAX") == bank);
+}
+
 }  // namespace

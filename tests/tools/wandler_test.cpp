@@ -193,6 +193,9 @@ TEST(Wandler, FourParameterLinesStopTheImportAndChangeNothing) {
   EXPECT_EQ(run.Final().Row(23), std::string(" ACHTUNG! ANZAHL DER SATZPARAMETER STIMMT NICHT. DATEI: THEMA2.ASC   ZEILE: 66") +
                                      "██");
   EXPECT_EQ(run.Final().Attr(23, 1), 159);
+  // The stop gives the terminal back at once: the message stays readable there.
+  EXPECT_NE(run.errorOutput.find("SATZPARAMETER STIMMT NICHT. DATEI: THEMA2.ASC   ZEILE: 66"), std::string::npos)
+      << run.errorOutput;
   EXPECT_EQ(Snapshot(dir), before);
 
   // Repaired and imported again: the backup is still the bank from before.

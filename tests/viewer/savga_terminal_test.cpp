@@ -82,7 +82,9 @@ TEST(SavgaTerminal, MissingPictureMessageOnTheGraphicsTextGrid) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxSession tmux(dir.Path(), Viewer() + " fehlt");
+  // The screen is drawn from the top: wait for the whole message.
   ASSERT_TRUE(tmux.WaitFor("Taste"));
+  ASSERT_TRUE(tmux.WaitFor("Grafikdatei ist zwar eingetragen"));
   auto rows = tmux.Capture();
   ASSERT_GE(rows.size(), 25u);
   // Rows 14 and 16 of the 30 text rows of the graphics screen fall on rows

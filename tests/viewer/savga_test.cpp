@@ -37,6 +37,7 @@ struct NameCase {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, unsigned>> files;  // path from the program directory, picture seed
   unsigned shownSeed;  // 0: the missing-picture message
+  bool blackScreen = false;  // found, but the file opened shows nothing
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
@@ -51,6 +52,9 @@ const NameCase kNameCases[] = {
     {"a name with its extension gets a second one", {"BILD.PCX"}, {{"BILD.PCX", 6}}, 0},
     {"a missing picture", {"fehlt"}, {{"TITEL.PCX", 7}}, 0},
     {"a name never leaves the program directory", {"../aussen"}, {{"../AUSSEN.PCX", 8}}, 0},
+    // NAME.PCX is looked for, but a name with a "." is opened as it is.
+    {"a name with a dot is found with .PCX and opened without", {"bild.1"}, {{"BILD.1.PCX", 9}}, 0, true},
+    {"a name with a dot opens the file of that name", {"bild.1"}, {{"BILD.1.PCX", 9}, {"BILD.1", 10}}, 10},
 };
 
 class PictureNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -65,7 +69,11 @@ TEST_P(PictureNameTest, ShowsTheNamedFileOrTheMessage) {
   ASSERT_TRUE(run.picture.has_value());
   EXPECT_EQ(run.picture->width, 640);
   EXPECT_EQ(run.picture->height, 480);
-  if (c.shownSeed == 0) {
+  if (c.blackScreen) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(ShowsMissingMessage(run.screens[0]));
+    EXPECT_TRUE(IsBlack(*run.picture));
+  } else if (c.shownSeed == 0) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(ShowsMissingMessage(run.screens[0])) << run.screens[0].Row(14);
     EXPECT_EQ(run.screens[0].Attr(14, 2), 15);

@@ -42,10 +42,22 @@ std::string ExtractBytes(const std::string& name) {
   return *bytes;
 }
 
-// A message of the linker on row 23, centred, then a key.
+// A message of the linker on row 23, centred (cut to the row), then a key.
 void Refuse(const std::string& text) {
-  PrintAt(text, 23, 1 + (80 - static_cast<int>(text.size())) / 2, 79);
+  const std::string shown = text.substr(0, console::kColumns);
+  PrintAt(shown, 23, 1 + (console::kColumns - static_cast<int>(shown.size())) / 2, 79);
   tools::WaitForAnyKey();
+}
+
+// The first listed extract whose name has more than 8 characters before
+// ".EXT", or nothing.  Such a file cannot be named by an 8-character stem:
+// the link would read (and create empty) a different, shorter name instead.
+std::optional<std::string> OverlongExtractName(const std::vector<std::string>& listed) {
+  for (const std::string& padded : listed) {
+    std::string name = WithoutTrailingBlanks(padded);
+    if (name.size() > 8 + 4) return name;
+  }
+  return std::nullopt;
 }
 
 void ShowRecordProgress(int row, int record) {
@@ -83,8 +95,13 @@ void RunLink() {
     Refuse(" MEHR ALS 16 EXTRAHIERTE DATEIEN (*.EXT) - BITTE ÜBERZÄHLIGE ENTFERNEN ! "_cp);
     return;
   }
+  const std::vector<std::string> listed = services::ListFiles("*.EXT");
+  if (auto name = OverlongExtractName(listed)) {
+    Refuse(" NAME ZU LANG (HÖCHSTENS 8 ZEICHEN): '"_cp + name->substr(0, 24) + "' - BITTE UMBENENNEN ! ");
+    return;
+  }
   int count = 0;
-  std::vector<LinkEntry> entries = PlanLink(titles, services::ListFiles("*.EXT"), count);
+  std::vector<LinkEntry> entries = PlanLink(titles, listed, count);
 
   std::string questions, help;
   int counter = 0;
@@ -92,8 +109,9 @@ void RunLink() {
     LinkEntry& entry = entries[static_cast<std::size_t>(i - 1)];
     std::string ext, hlp;
     // A title that is no bare file name names no extract (it could point
-    // outside the program directory): the entry stays empty.
-    if (bank::IsBareFileName(entry.stem)) {
+    // outside the program directory), nor one holding a wildcard (the
+    // directory search would take it for a pattern): the entry stays empty.
+    if (bank::IsBareFileName(entry.stem) && entry.stem.find_first_of("*?") == std::string::npos) {
       ext = ExtractBytes(entry.stem + ".EXT");
       hlp = ExtractBytes(entry.stem + ".HLP");
     }

@@ -192,14 +192,27 @@ std::string EditFile(const std::string& name) {
   auto editor = EditorCommand();
   if (editor.empty()) return "KEIN EDITOR GEFUNDEN - BITTE VISUAL ODER EDITOR SETZEN"_cp;
   auto original = services::ReadWholeFile(name);
+  // A file that is there but cannot be read would reach the editor empty,
+  // and saving it would put the edit in place of the unread content.
+  if (!original && services::LastErrorCode() != services::kFileNotFound)
+    return "DATEI NICHT LESBAR: "_cp + services::ErrorText(services::LastErrorCode());
   std::string before = ForEditing(original.value_or(""));
   char dirTemplate[] = "/tmp/sapientron-edit-XXXXXX";
   if (!::mkdtemp(dirTemplate)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
   std::string dir = dirTemplate;
   std::string copy = dir + "/" + services::Cp437ToUtf8(name);
+  bool copied;
   {
     std::ofstream out(copy, std::ios::binary);
     out << before;
+    out.close();
+    copied = static_cast<bool>(out);
+  }
+  // An incomplete working copy would come back as a cut file.
+  if (!copied) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
   }
   std::vector<std::string> args(editor.begin() + 1, editor.end());
   args.push_back(copy);

@@ -115,11 +115,16 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
 }
 
 void ShowParameterError(const ImportedBank& imported) {
+  const std::string message = " ACHTUNG! ANZAHL DER SATZPARAMETER STIMMT NICHT. DATEI: " +
+                              bank::ExchangeFileStem(imported.errorFile) + ".ASC   ZEILE:" +
+                              services::NumberText(imported.errorLine);
   Bell();
   PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
-  PrintAt(" ACHTUNG! ANZAHL DER SATZPARAMETER STIMMT NICHT. DATEI: " + bank::ExchangeFileStem(imported.errorFile) +
-              ".ASC   ZEILE:" + services::NumberText(imported.errorLine),
-          23, 1, 159);
+  PrintAt(message, 23, 1, 159);
+  // The program stops without waiting for a key, and the terminal is given
+  // back at once: the file and line to repair must still be readable there
+  // (on one line of the terminal, so without the leading blank).
+  console::SetExitMessage(message.substr(1));
 }
 
 void RemoveNewBankFiles() {

@@ -27,9 +27,12 @@ int TextColumns() { return Trainer().viewerWidth == 80 ? 78 : 38; }
 void DrawStatusLine(int topLine) {
   PrintAt(std::string(kColumns, "█"_cp[0]), 25, 1, 1);
   ShowCursor(false);
-  PrintAt(" Zeile:" + services::NumberText(topLine) + " │   VOR-UND ZURÜCKBLÄTTERN MIT "_cp + "\x19\x18" +
-              " CURSORTASTEN  │  ZURÜCK mit [ESC]  "_cp,
-          25, 1, 31);
+  std::string text = " Zeile:" + services::NumberText(topLine) + " │   VOR-UND ZURÜCKBLÄTTERN MIT "_cp + "\x19\x18" +
+                     " CURSORTASTEN  │  ZURÜCK mit [ESC]  "_cp;
+  // From line 100 on the text is longer than the row: its end falls off
+  // the screen.
+  if (text.size() > kColumns) text.resize(kColumns);
+  PrintAt(text, 25, 1, 31);
 }
 
 }  // namespace
