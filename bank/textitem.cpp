@@ -35,8 +35,13 @@ bool AtLineStart(const ItemReader& reader) {
 bool NextTextItem(ItemReader& reader, std::string& item) {
   std::string_view text = reader.content;
   std::size_t pos = reader.position;
-  if (pos >= text.size()) return false;
   item.clear();
+  if (pos >= text.size()) {
+    // A comma before the end of the content still opens an (empty) item.
+    if (!reader.afterComma) return false;
+    reader.afterComma = false;
+    return true;
+  }
   while (pos < text.size() && text[pos] == ' ') ++pos;
 
   if (pos < text.size() && text[pos] == '"') {
@@ -56,7 +61,8 @@ bool NextTextItem(ItemReader& reader, std::string& item) {
     pos = end;
   }
 
-  if (pos < text.size()) pos = text[pos] == ',' ? pos + 1 : SkipLineEnd(text, pos);
+  reader.afterComma = pos < text.size() && text[pos] == ',';
+  if (pos < text.size()) pos = reader.afterComma ? pos + 1 : SkipLineEnd(text, pos);
   reader.position = pos;
   return true;
 }

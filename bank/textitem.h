@@ -15,8 +15,9 @@
 //     the last item, and a Ctrl-Z (26) is the end of the content.
 //
 // Items follow one another: "a, b" holds "a" and "b"; "a," holds "a" and an
-// empty item; an empty line is one empty item; a content that ends with a
-// line end has no empty item after it; empty content has no item.
+// empty item, at the end of the content too; an empty line is one empty
+// item; a content that ends with a line end has no empty item after it;
+// empty content has no item.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -29,6 +30,7 @@ namespace bank {
 struct ItemReader {
   std::string_view content;
   std::size_t position = 0;
+  bool afterComma = false;  // the last item ended at a comma: another follows
 };
 ItemReader MakeItemReader(std::string_view content);
 // True and the next item in item, or false at the end of the content.

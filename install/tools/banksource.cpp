@@ -64,6 +64,10 @@ void CheckQuestion(const LabelledRecord& r) {
   } else if (!p.decimalSeparator && static_cast<int>(p.solution.size()) > p.answerLength) {
     throw SourceError(at, who + "the solution is longer than the answer input (parameter 2)");
   }
+  // The trainer drops the blanks of the stored solution but keeps those of
+  // a typed answer: a solution with a blank inside can never be typed.
+  if (services::RemoveBlanks(q.solution) != Trim(q.solution))
+    throw SourceError(at, who + "the solution holds a blank, which no typed answer can match");
   bool explained = false;
   for (const std::string& l : r.record.help.helpLines) explained = explained || !AllBlank(l);
   if (!explained) throw SourceError(at, who + "has no explanation");

@@ -18,6 +18,10 @@ TEST(TextItems, FollowTheItemRules) {
       {"a\r\nbb\r\n", {"a", "bb"}},
       {"a, b\r\n", {"a", "b"}},
       {"a,\r\n", {"a", ""}},
+      {"a,", {"a", ""}},  // the comma opens an item at the end of the content too
+      {"a, b,\x1a", {"a", "b", ""}},
+      {"\"a,\"", {"a,"}},  // a comma inside quotes separates nothing
+      {"\"a,", {"a,"}},
       {"a\r\n\r\nb\r\n", {"a", "", "b"}},
       {"   lead\r\n", {"lead"}},
       {"trail   \r\n", {"trail"}},
@@ -43,6 +47,7 @@ TEST(FirstItemOfEachLine, KeepsOneEntryPerLine) {
   EXPECT_EQ(FirstItemOfEachLine("a\r\n\r\nc"), (Items{"a", "", "c"}));
   EXPECT_EQ(FirstItemOfEachLine("a,b,c\r\nd,e\r\nf", 2), (Items{"a", "d"}));
   EXPECT_EQ(FirstItemOfEachLine("\"a,b\",c\r\nd"), (Items{"a,b", "d"}));
+  EXPECT_EQ(FirstItemOfEachLine("a,\r\nb,"), (Items{"a", "b"}));
 }
 
 TEST(ContentLines, SplitsAtEveryKindOfLineEnd) {

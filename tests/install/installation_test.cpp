@@ -426,4 +426,56 @@ TEST(DemoTrainer, StartsOnItsMainScreenOverTheDemoPicture) {
   EXPECT_TRUE(dir.Exists("MASTER.DAX"));
 }
 
+// Every question of the bank, asked in a prepared exam and answered by
+// typing its stored solution as a learner would (the digit of a choice,
+// the text of a text answer, Enter when the field is not full by then), is
+// judged right: no solution is longer than its field, needs keys the field
+// refuses, or differs from what is typed.
+TEST(DemoTrainer, EveryQuestionAnsweredAsItsSolutionSaysIsJudgedRight) {
+  if (!fs::exists(fs::path(kDemo) / "sapi_5a")) GTEST_SKIP() << "the trainer is not built yet";
+  testsupport::TempDir dir;
+  for (const auto& entry : fs::directory_iterator(kDemo))
+    fs::copy(entry.path(), fs::path(dir.Path()) / entry.path().filename());
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.Path());
+  const int count = bank::QuestionCount();
+  std::string exam, answers;
+  int points = 0;
+  for (int n = 1; n <= count; ++n) {
+    exam += bank::ExamLine(n);
+    const bank::QuestionRecord q = bank::ReadQuestion(n);
+    const bank::PreparedQuestion p = bank::PrepareQuestion(q);
+    points += p.points;
+    // The solution as stored, without its fill blanks, is what is typed.
+    const std::string typed = services::TrimRight(q.solution);
+    answers += "text " + services::Cp437ToUtf8(typed, false) + "\n";
+    const int field = p.answerLength <= 1 ? 1 : p.answerLength;
+    if (static_cast<int>(typed.size()) < field) answers += "Enter\n";
+    answers += "text j\n";
+  }
+  fs::current_path(previous);
+  ASSERT_GE(count, 75);
+  ASSERT_LE(count, bank::kMaxExamQuestions);
+  dir.Write("KLAUSUR.NUR", exam);
+
+  const std::string keys = testsupport::TitleKey() +
+                           "Enter\ntext Prüfer\nEnter\ntext geheim\nEnter\ntext j\n"  // log in, register
+                           "Right\nEnd\nEnter\n" +                                     // PRÜFUNG / KLAUSUR
+                           answers;
+  const testsupport::RunResult run = testsupport::RunScripted(dir.File("sapi_5a"), dir, keys);
+  ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+  const testsupport::ScreenShot& screen = run.Final();
+  ASSERT_TRUE(screen.Contains("AUSWERTUNG")) << screen.Row(1) << "\n" << screen.Row(3) << "\n" << screen.Row(23);
+  auto figure = [&](int row, int col, int value) {
+    const std::string text = services::NumberText(value) + " ";
+    return screen.Text(row, col, static_cast<int>(text.size())) == text;
+  };
+  EXPECT_TRUE(figure(16, 22, count)) << "questions: " << screen.Row(16);
+  EXPECT_TRUE(figure(16, 35, 0)) << "errors: " << screen.Row(16);
+  EXPECT_TRUE(figure(20, 29, points)) << "points earned: " << screen.Row(20);
+  EXPECT_TRUE(figure(20, 47, points)) << "points possible: " << screen.Row(20);
+  EXPECT_TRUE(screen.Contains("SEHR GUT"));
+}
+
 }  // namespace

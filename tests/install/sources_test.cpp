@@ -220,6 +220,7 @@ TEST(QuestionSource, FaultsStopAtTheirLine) {
       {"choice solution beyond the choices", Record("A1", {"F?"}, {"1", "1", "2", "3", ""}, {"x"}), 1},
       {"choice solution not a digit", Record("A1", {"F?"}, {"1", "1", "4", "B", ""}, {"x"}), 1},
       {"text solution longer than its input", Record("A1", {"F?"}, {"1", "3", "1", "PARIS", ""}, {"x"}), 1},
+      {"blank inside a text solution", Record("A1", {"F?"}, {"1", "9", "1", "NEW YORK", ""}, {"x"}), 1},
       {"parameter 3 zero", Record("A1", {"F?"}, {"1", "5", "0", "PARIS", ""}, {"x"}), 1},
       {"no explanation", Record("A1", {"F?"}, {"1", "1", "2", "1", ""}, {}), 1},
       {"empty first line", Record("A1", {"", "F?"}, {"1", "1", "2", "1", ""}, {"x"}), 1},

@@ -2,6 +2,10 @@
 // with their explanations) into a new question bank, one topic area per
 // extract, keeps the previous bank as FRAGEN.ALT / HELP.ALT and rewrites
 // THEMEN.DAX.  One screen: F1 link, F2 hint, Esc hands over to konfig.
+// A link is refused with a message, and the bank left as it is, when more
+// than 16 extracts are present, an extract's name has more than 8
+// characters before ".EXT" (no stem could name it), no extract holds a
+// record, or there are more records than the topic table can number.
 #pragma once
 #include <array>
 #include <string>

@@ -4,6 +4,8 @@
 // beside the old bank and put in place only when every file was imported
 // (the old bank is kept as FRAGEN.ALT / HELP.ALT); then the record ranges
 // of THEMEN.DAX are rewritten and the program hands over to konfig.
+// A parameter error stops the import with the bank unchanged; its message
+// is also left on the terminal after the stop.
 #pragma once
 #include <array>
 #include <string>
