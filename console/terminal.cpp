@@ -52,6 +52,12 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
+// The signals that end the program and must give the terminal back first:
+// the user's and the system's (interrupt, termination, hang-up, quit) and a
+// crash (abort, which an unhandled exception and a failed check raise,
+// and the memory and arithmetic faults).
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend() {
@@ -71,7 +77,7 @@ class TerminalBackend : public Backend {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnFatalSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : kEndingSignals) ::sigaction(sig, &sa, nullptr);
     sa.sa_handler = OnResize;
     ::sigaction(SIGWINCH, &sa, nullptr);
 
@@ -296,7 +302,8 @@ class TerminalBackend : public Backend {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = SIG_DFL;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : kEndingSignals) ::sigaction(sig, &sa, nullptr);
+    ::sigaction(SIGWINCH, &sa, nullptr);
   }
 
   ScreenImage shown_{};

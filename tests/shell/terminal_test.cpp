@@ -2,6 +2,8 @@
 // private tmux server at 80 x 25.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <thread>
 
@@ -112,6 +114,26 @@ TEST(ShellTerminal, BlackOnBlackOnAnEightColourTerminal) {
   EXPECT_EQ(shadow.bg, 0);
   EXPECT_NE(shadow.fg, -1);
   EXPECT_FALSE(shadow.bold);
+}
+
+// A crash (an abort from a failed check or an unhandled exception, a memory
+// fault) gives the terminal back before the program ends.
+TEST(ShellTerminal, CrashGivesTheTerminalBack) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (int sig : {SIGABRT, SIGSEGV}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a");
+    if (!testsupport::TitleKey().empty()) {
+      ASSERT_TRUE(tmux.WaitFor("Taste"));
+      tmux.SendKeys({"Space"});
+    }
+    ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
+    ::kill(tmux.ProgramPid(), sig);
+    EXPECT_EQ(tmux.WaitForExit(), 128 + sig);
+    EXPECT_FALSE(ScreenHas(tmux, "MENÜAUSWAHL"));
+  }
 }
 
 }  // namespace

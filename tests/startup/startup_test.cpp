@@ -75,6 +75,8 @@ TEST_F(Startup, MissingFilesBoxThenErrorScreen) {
     const auto& end = run.Final();
     EXPECT_EQ(end.Text(1, 1, 8), "FEHLER: ") << c.file;
     EXPECT_EQ(end.Text(1, 15, 2), std::string(" ") + c.context) << c.file;
+    // The line also stays on the restored terminal.
+    EXPECT_NE(run.errorOutput.find("FEHLER: " + std::string(7, ' ') + c.context), std::string::npos) << c.file;
     EXPECT_EQ(end.Text(2, 1, 1), "█");
     EXPECT_EQ(end.Attr(2, 1), 0);
     EXPECT_EQ(run.status, 1);

@@ -41,7 +41,11 @@ void EndWithErrorScreen() {
   // The context stands in the next print zone, column 15.
   std::string zone = "FEHLER: ";
   zone.resize(14, ' ');
-  PrintText(zone + services::RealText(Trainer().errorContext), false);
+  const std::string text = zone + services::RealText(Trainer().errorContext);
+  PrintText(text, false);
+  // The terminal gives its screen back when the program ends: the line
+  // stays readable there, as the start-up's fatal messages do.
+  SetExitMessage(text);
   throw ProgramExit{kExitRefused};
 }
 
