@@ -1,5 +1,5 @@
 // Prints, against a baseline measured in the same run (reading and
-// unscrambling a results log of 100 000 lines once, best of 5):
+// unscrambling a results log of 100 000 lines once, best of 15):
 //  1. AUSWERTUNG / LISTE of a learner with 2 000 of those lines, paged to
 //     its end and left with ESC;
 //  2. LISTE of the overview user, who sees all 100 000 lines (4 762 pages);
