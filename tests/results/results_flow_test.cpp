@@ -1,6 +1,7 @@
 // Whole trainer runs in scripted mode: an exam through its evaluation, the
-// error protocol, the result sheet, the statistics, the list; and twenty
-// trainers evaluating at the same time in one directory.
+// error protocol, the result sheet, the statistics, the list; twenty
+// trainers evaluating at the same time in one directory; and the results
+// screens in a real terminal.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
