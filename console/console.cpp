@@ -91,9 +91,14 @@ void ClearScreen() {
   s.cursorCol = 1;
 }
 
+int PrintAttribute() {
+  const auto& s = State();
+  return (s.fg & 15) + 16 * s.bg + ((s.fg & 16) ? 128 : 0);
+}
+
 void PrintText(std::string_view text, bool newLine) {
   auto& s = State();
-  int attr = (s.fg & 15) + 16 * s.bg + ((s.fg & 16) ? 128 : 0);
+  const int attr = PrintAttribute();
   while (!text.empty()) {
     // A run of ordinary characters that fits on the cursor's row.
     if (OnScreen(s.cursorRow, s.cursorCol)) {

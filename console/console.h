@@ -78,6 +78,9 @@ void SetCursorShape(int start, int stop);
 void SetColour(int fg, int bg);
 void ClearScreen();
 void PrintText(std::string_view text, bool newLine);
+// The attribute PrintText writes with: the current colours, blink for a
+// foreground of 16 or more.
+int PrintAttribute();
 int CursorRow();
 int CursorColumn();
 bool CursorVisible();

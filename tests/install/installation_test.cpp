@@ -249,6 +249,23 @@ TEST_F(DemoInstallation, PreparedExamAndPicturesAreReadable) {
   if (present > 0) {
     EXPECT_EQ(present, static_cast<int>(pictures.size()));
   }
+
+  // A question that sends the learner to a picture ("Bild OHMKREIS") names
+  // one that the F3 list offers.
+  std::set<std::string> offered;
+  for (const bank::PictureEntry& p : pictures) offered.insert(p.pictureName);
+  int named = 0;
+  for (int n = 1; n <= count; ++n) {
+    for (const std::string& line : bank::ReadQuestion(n).textLines) {
+      std::size_t at = line.find("Bild ");
+      if (at == std::string::npos) continue;
+      std::size_t end = line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", at + 5);
+      const std::string name = line.substr(at + 5, end == std::string::npos ? end : end - at - 5);
+      ++named;
+      EXPECT_TRUE(offered.count(name)) << "question " << n << " names picture " << name;
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 TEST_F(DemoInstallation, GradeThresholdsAndPrinterKind) {

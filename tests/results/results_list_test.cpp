@@ -39,6 +39,43 @@ TEST_F(ResultsListTest, LineFieldsStandInTheirColumns) {
   EXPECT_EQ(Text(25, 60, 21), "│  DURCHSCHNITT: 2.00");
 }
 
+// The fields are printed with the cursor-based printer: in the current
+// print colours, and a carriage return or a bell inside a field acts as
+// that printer acts on it.
+TEST_F(ResultsListTest, FieldsArePrintedAsTheCursorBasedPrinterPrintsThem) {
+  struct Case {
+    const char* what;
+    int fg, bg, attr;
+    std::string title;
+  } cases[] = {
+      {"black on light grey", 0, 7, 112, "THEMA 3"},
+      {"blinking foreground", 16 + 14, 1, 128 + 14 + 16, "THEMA 3"},
+      {"carriage return in the title", 0, 7, 112, "AB\rCD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    trainer::LogRecord r{"Meier", "24.03.95", "10:42", c.title, " 20", "00:12:07", " 3 ", " 25", "2"};
+    WriteLog({trainer::FormatLogLine(r), LogLineOf("Meier", "1")});
+    EXPECT_EQ(Run("", [&] {
+                console::SetColour(c.fg, c.bg);
+                trainer::ShowResultsList();
+              }),
+              console::kExitKeysExhausted);
+    for (int col : {2, 15, 25, 32, 46, 51, 63, 70, 77}) EXPECT_EQ(console::ScreenAttrAt(3, col), c.attr) << col;
+    EXPECT_EQ(Text(3, 2, 5), "Meier");
+    EXPECT_EQ(Text(3, 77, 1), "2");
+    if (c.title.find('\r') != std::string::npos) {
+      // The return ends the print of "AB"; "CD" starts the row below, where
+      // the name of the next log line then covers the D.
+      EXPECT_EQ(Text(3, 32, 3), "AB ");
+      EXPECT_EQ(Text(4, 1, 6), "CMeier");
+    } else {
+      EXPECT_EQ(Text(3, 32, 7), "THEMA 3");
+      EXPECT_EQ(Text(4, 2, 5), "Meier");
+    }
+  }
+}
+
 TEST_F(ResultsListTest, TwentyOneLinesFillAPageAndWait) {
   WriteUserLines(21);
   EXPECT_EQ(Run("snapshot\nSpace\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);

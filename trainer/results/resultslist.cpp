@@ -19,6 +19,17 @@ namespace {
 
 constexpr int kLinesPerPage = 21;
 
+// The constant texts of the list, made once: a long list pages thousands
+// of times.
+const std::string& Blanks25() {
+  static const std::string text(25, ' ');
+  return text;
+}
+const std::string& PageFill() {
+  static const std::string text(1840, "█"_cp[0]);
+  return text;
+}
+
 void DrawListFrame() {
   PrintAt(" Name           Datum    Uhr     Thema    Fragen   Dauer   Fehler  Punkte  Note ", 1, 1, 31);
   PrintAt(std::string(80, "█"_cp[0]), 25, 1, 1);
@@ -30,29 +41,50 @@ void DrawListFrame() {
   PrintAt(std::string(33, ' '), 14, 26, 112);
 }
 
-void PrintField(std::string_view text, int row, int col) {
-  Locate(row, col);
-  PrintText(text, true);
+// The columns of the nine fields on a row of the list.
+constexpr int kFieldColumns[9] = {2, 15, 25, 32, 46, 51, 63, 70, 77};
+
+// Whether the cursor-based printer would act on a character of a log line
+// rather than just show it: a carriage return or the bell (a line feed
+// ends the line and is never inside it).
+bool HasPrinterControls(std::string_view line) {
+  return line.find('\r') != std::string_view::npos || line.find('\a') != std::string_view::npos;
+}
+
+// Prints the fields of a log line at their columns with the cursor-based
+// printer, each print ending the line.  A line without control characters
+// (every line the trainer writes) gives the same cells and cursor when its
+// fields are written straight in the printer's colours, which a list of
+// thousands of pages needs.
+void PrintFields(std::string_view line, const LogFields& e, int row) {
+  const std::string_view fields[9] = {e.name,     e.date,   e.time,   e.title, e.questions,
+                                      e.duration, e.errors, e.points, e.grade};
+  if (HasPrinterControls(line.substr(0, 114))) {
+    for (int k = 0; k < 9; ++k) {
+      Locate(row, kFieldColumns[k]);
+      PrintText(fields[k], true);
+    }
+    return;
+  }
+  const int attr = PrintAttribute();
+  // The fields end by column 78 (at most 11 characters from column 2 or 32,
+  // 8 from 51, 4 from 70, 2 from 77), so no print reaches the next row.
+  for (int k = 0; k < 9; ++k) PrintAt(fields[k], row, kFieldColumns[k], attr);
+  Locate(row + 1, 1);
 }
 
 // Shows one line at the next row of the page; false when the learner ended
 // the list with ESC at the end of a full page.
-bool ShowLine(const LogFields& e, int& pageLine) {
+bool ShowLine(std::string_view line, const LogFields& e, int& pageLine) {
   ++pageLine;
   const int row = 2 + pageLine;
-  PrintAt(std::string(25, ' '), 24, 30, 112);
-  PrintField(e.name, row, 2);
-  PrintField(e.date, row, 15);
-  PrintField(e.time, row, 25);
-  PrintField(e.title, row, 32);
-  PrintField(e.questions, row, 46);
-  PrintField(e.duration, row, 51);
-  PrintField(e.errors, row, 63);
-  PrintField(e.points, row, 70);
-  PrintField(e.grade, row, 77);
+  // Row 24 holds only these blanks while a page fills: painted with the
+  // first line of the page, they stand until the page is cleared.
+  if (pageLine == 1) PrintAt(Blanks25(), 24, 30, 112);
+  PrintFields(line, e, row);
   if (pageLine < kLinesPerPage) return true;
   if (WaitKey() == key::kEsc) return false;
-  PrintAt(std::string(1840, "█"_cp[0]), 2, 1, 7);
+  PrintAt(PageFill(), 2, 1, 7);
   pageLine = 0;
   return true;
 }
@@ -92,7 +124,7 @@ void ShowResultsList() {
     LogFields f = LogFieldsOf(line);
     ++totals.count;
     totals.gradeSum += GradeNumberOf(f.grade);
-    ended = !ShowLine(f, pageLine);
+    ended = !ShowLine(line, f, pageLine);
     return !ended;
   });
   if (ended) return;
