@@ -136,6 +136,10 @@ void Restore(MenuState& m) {
 
 void Open(std::vector<std::string>& items, int& choice, int width, int rowLimit, const DisplayConfig& config) {
   MenuState& m = Menu();
+  // Opening again while a menu is open (action 4 passed back is treated as
+  // an open): what the first one covers is given back before the area is
+  // saved anew, or closing would leave the old frame on the screen.
+  Restore(m);
   m = MenuState{};
   if (rowLimit <= 0 || rowLimit > kRows - 1) rowLimit = kRows - 1;
   m.width = width;

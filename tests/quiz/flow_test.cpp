@@ -7,6 +7,7 @@
 
 #include "services/cp437.h"
 #include "support.h"
+#include "viewer/pcxencode.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ class Flow : public testing::Test {
     testsupport::WriteFixtureInstallation(dir_);
     testsupport::WriteSessionFixture(dir_);
   }
-  RunResult Run(const std::string& keys) {
-    RunResult r = testsupport::RunScripted("sapi_5a", dir_, testsupport::TitleKey() + keys);
+  RunResult Run(const std::string& keys, const std::map<std::string, std::string>& env = {}) {
+    RunResult r = testsupport::RunScripted("sapi_5a", dir_, testsupport::TitleKey() + keys, "22.12.2026 09:00:00", env);
     EXPECT_FALSE(r.screens.empty()) << r.errorOutput;
     return r;
   }
@@ -150,13 +151,34 @@ TEST_F(Flow, MissingSelectionFilesShowTheirMessages) {
   }
 }
 
-TEST_F(Flow, SizeEntryWithoutDigitsIsRefused) {
-  dir_.Write("ANZFRAGN.DAX", "alle Fragen\r\n");
-  RunResult r = Run(Command(kWholeBank) + "Enter\nsnapshot\nSpace\nsnapshot\n");
-  ASSERT_EQ(r.screens.size(), 3u);
-  EXPECT_TRUE(r.screens[0].Contains(" Diese Auswahl enthält keine einzige Frage... "));
-  EXPECT_TRUE(MainMenu(r.screens[1]));
-  EXPECT_FALSE(SessionScreen(r.screens[1]));
+TEST_F(Flow, SizeMenusWithoutAUsableSizeAreRefused) {
+  struct SizeCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string keys;  // from the main menu to the Enter in the size menu
+  };
+  // A topic chosen and left in its size menu leaves its size behind; the
+  // size menu of the whole bank must not start a session of that size.
+  const std::string topicThenWholeBank = Command(kTopics) + "Enter\nEsc\nUp\nUp\nEnter\nEnter\n";
+  const SizeCase cases[] = {
+      {"size entry without digits", "ANZFRAGN.DAX", "alle Fragen\r\n", Command(kWholeBank) + "Enter\n"},
+      {"bank size file without an item", "ANZFRAGN.DAX", "\x1a\r\n", topicThenWholeBank},
+      {"topic size entry without digits", "THMFRAG.DAX", "alle Fragen\r\n", Command(kTopics) + "Enter\nEnter\n"},
+      // Not the whole topic either.
+      {"empty topic size file", "THMFRAG.DAX", "", Command(kTopics) + "Enter\nEnter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFixtureInstallation(dir_);
+    dir_.Write(c.file, c.content);
+    RunResult r = Run(c.keys + "snapshot\nSpace\nsnapshot\n");
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_TRUE(r.screens[0].Contains(" Diese Auswahl enthält keine einzige Frage... "));
+    EXPECT_FALSE(SessionScreen(r.screens[0]));
+    EXPECT_TRUE(MainMenu(r.screens[1]));
+    EXPECT_FALSE(SessionScreen(r.screens[1]));
+  }
 }
 
 TEST_F(Flow, BankSizeAboveTheBankRestartsTheTrainer) {
@@ -430,6 +452,58 @@ TEST_F(Flow, PictureChosenFromTheListGivesTheQuestionBack) {
   EXPECT_EQ(QuestionOn(r.screens[1]), QuestionOn(r.screens[0]));
   EXPECT_EQ(r.screens[1].Text(1, 72, 8), "09:00:01");  // the clock runs again
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(r.screens[1].Row(row), r.screens[0].Row(row)) << row;
+}
+
+// A picture of one colour of the standard palette, as the viewer reads it.
+std::string SolidPicture(int colour) {
+  viewer::PcxPicture p;
+  p.width = 32;
+  p.height = 16;
+  p.pixels.assign(static_cast<std::size_t>(p.width * p.height), static_cast<std::uint8_t>(colour));
+  p.headerPalette = viewer::StandardPalette();
+  return viewer::EncodePcx(p);
+}
+
+// The colour of the top left pixel of the viewer's picture file (binary PPM).
+viewer::Rgb8 TopLeftPixel(const std::string& ppm) {
+  // "P6", width, height, 255, each ended by one blank character.
+  std::size_t pos = 0;
+  for (int field = 0; field < 4; ++field) pos = ppm.find_first_of(" \n", pos) + 1;
+  if (ppm.rfind("P6", 0) != 0 || pos == 0 || ppm.size() < pos + 3) return {1, 2, 3};
+  return {static_cast<std::uint8_t>(ppm[pos]), static_cast<std::uint8_t>(ppm[pos + 1]),
+          static_cast<std::uint8_t>(ppm[pos + 2])};
+}
+
+TEST_F(Flow, PictureChosenFromTheListIsTheOneTheViewerShows) {
+  if (testsupport::TitleKey().empty()) GTEST_SKIP() << "no viewer built next to the trainer";
+  // Each picture has its own colour; the viewer writes what it shows into
+  // the picture file, the last picture shown wins.
+  dir_.Write("GRAFIK.DAX", "schaltbild1\r\nmotor\r\nmo tor  anders\r\n");
+  dir_.Write("SCHALTBI.PCX", SolidPicture(1));
+  dir_.Write("MOTOR.PCX", SolidPicture(4));
+  dir_.Write("SCHALTBILD1.PCX", SolidPicture(2));
+  struct PictureCase {
+    const char* keys;  // in the picture list
+    int colour;        // of the picture shown last
+  };
+  const PictureCase cases[] = {
+      {"Enter\n", 1},              // the first 8 characters: SCHALTBI, not SCHALTBILD1
+      {"Down\nEnter\n", 4},        // MOTOR
+      {"Down\nDown\nEnter\n", 4},  // "mo tor  " without its blanks
+      {"Esc\n", 0},                // no viewer: the title's black screen stays the last
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir_.Remove("bild.ppm");
+    RunResult r = Run(Command(kWholeBank) + "Enter\nsnapshot\nF3\n" + c.keys + "Space\nsleep 1\nsnapshot\n",
+                      {{"SAPIENTRON_PICTURE", dir_.File("bild.ppm")}});
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_EQ(TopLeftPixel(dir_.Read("bild.ppm")), viewer::StandardPalette()[static_cast<std::size_t>(c.colour)]);
+    // Back at the same question with the clock running again.
+    EXPECT_TRUE(SessionScreen(r.screens[1]));
+    EXPECT_EQ(QuestionOn(r.screens[1]), QuestionOn(r.screens[0]));
+    EXPECT_EQ(r.screens[1].Text(1, 72, 8), "09:00:01");
+  }
 }
 
 TEST_F(Flow, InformationTextOpensAndReturnsToTheQuestion) {

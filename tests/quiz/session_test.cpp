@@ -78,6 +78,8 @@ class Session : public testing::Test {
     s.questionList = list;
     s.sessionSize = static_cast<std::int16_t>(list.size());
     s.currentIndex = 1;
+    // No title (the evaluation then shows nothing), its frame on the screen.
+    s.titleColumn = 34;
     try {
       trainer::StartSession();
       return -1;
@@ -188,6 +190,7 @@ TEST_F(Session, ReplayShowsTheRecordedAnswerAndCountsNothing) {
   auto backend = std::make_unique<console::ScriptedBackend>(parsed.steps, 1.8e9);
   backend_ = backend.get();
   console::Install(std::move(backend));
+  s.titleColumn = 32;
   s.questionList = {1};
   s.sessionSize = 1;
   s.currentIndex = 1;

@@ -244,6 +244,24 @@ TEST(Vertmenu, EnterAndEscEndTheSelection) {
   EXPECT_EQ(Text(3, 40, 14), std::string(14, '.'));
 }
 
+TEST(Vertmenu, OpeningAgainWhileOpenGivesBackTheFirstArea) {
+  // Action 4 passed back counts as an open; so does a new open elsewhere.
+  for (const int again : {toolkit::action::kSelected, toolkit::action::kOpen}) {
+    Menu m;
+    m.items = Entries(5);
+    m.Run(6, 10, "Enter\nsleep 1\n", 1);
+    ASSERT_EQ(m.action, toolkit::action::kSelected);
+    Locate(3, 40);
+    m.action = again;
+    VERTMENU(m.items, m.choice, m.width, m.rowLimit, m.key, m.action, m.config);
+    EXPECT_EQ(Text(3, 40, 1), "╔"_cp) << again;
+    EXPECT_EQ(Text(6, 10, 16), std::string(16, '.')) << again;  // the first frame is gone
+    m.Close();
+    for (int r = 1; r <= kRows; ++r) EXPECT_EQ(Text(r, 1, kColumns), std::string(kColumns, '.')) << again << " " << r;
+    EXPECT_EQ(ScreenAttrAt(13, 12), 30) << again;  // the first shadow too
+  }
+}
+
 TEST(Vertmenu, RowLimitShortensTheList) {
   Menu m;
   m.items = Entries(10);

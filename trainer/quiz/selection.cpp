@@ -104,6 +104,15 @@ void AllModesOff() {
   s.learningMode = s.replayMode = s.formalExam = false;
 }
 
+// The number of questions of the chosen size entry.  A menu without any
+// entry (a size file without an item) still closes with Enter: that is a
+// size of 0, which the command refuses, never the size of an earlier
+// session or the whole topic.
+std::int16_t ChosenSize(const std::vector<bank::SizeEntry>& sizes, int choice) {
+  if (choice < 1 || static_cast<std::size_t>(choice) > sizes.size()) return 0;
+  return sizes[static_cast<std::size_t>(choice - 1)].questions;
+}
+
 // A list of numbers as the session's question list.
 void SetQuestionList(const std::vector<double>& numbers) {
   auto& s = Session();
@@ -125,8 +134,8 @@ Selection ChooseBankSize() {
   SaveRect(1, 1, 20, kColumns, top);
   int choice = 1;
   const std::string key = PollMenu(items, choice, 11, 6, 25, false);
-  if (IsEnter(key) && choice >= 1 && static_cast<std::size_t>(choice) <= sizes.size()) {
-    const std::int16_t value = sizes[static_cast<std::size_t>(choice - 1)].questions;
+  if (IsEnter(key)) {
+    const std::int16_t value = ChosenSize(sizes, choice);
     s.sessionSize = value;
     s.upperBound = Trainer().questionCount;
     s.lowerBound = 1;
@@ -148,8 +157,8 @@ Selection ChooseTopicSize() {
   SaveRect(1, 1, 20, kColumns, top);
   int choice = 1;
   const std::string key = PollMenu(items, choice, 11, 10, 50, false);
-  if (IsEnter(key) && choice >= 1 && static_cast<std::size_t>(choice) <= sizes.size()) {
-    const std::int16_t value = sizes[static_cast<std::size_t>(choice - 1)].questions;
+  if (IsEnter(key)) {
+    const std::int16_t value = ChosenSize(sizes, choice);
     if (s.sessionSize < value) {
       TopicSizeTooLarge();
       return Selection::kFailed;
