@@ -193,10 +193,11 @@ int OpenFile(std::string_view name, int access, int share) {
     SetErrorCode(kBadFileName);
     return -1;
   }
+  // The handle service opens existing files only, for writing too: a
+  // missing file is "File not found", never created.
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-  std::string path = access == 0 ? FindFile(name).value_or(Cp437ToUtf8(name)) : PathForWriting(name);
-  if (access != 0) flags |= O_CREAT;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  std::string path = FindFile(name).value_or(Cp437ToUtf8(name));
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     SetErrorCode(CodeFromErrno(errno));
     return -1;

@@ -68,8 +68,11 @@ TEST_F(Files, HandleServicesReportThroughTheErrorCode) {
   EXPECT_EQ(LastErrorCode(), 0);
   CloseFile(3);
   EXPECT_EQ(LastErrorCode(), kBadFileNumber);
-  EXPECT_EQ(OpenFile("nix.dat", 0, 0), -1);
-  EXPECT_EQ(LastErrorCode(), kFileNotFound);
+  for (int access : {0, 1, 2}) {
+    EXPECT_EQ(OpenFile("nix.dat", access, 0), -1) << access;
+    EXPECT_EQ(LastErrorCode(), kFileNotFound) << access;
+  }
+  EXPECT_FALSE(dir_.Exists("NIX.DAT"));
   EXPECT_EQ(OpenFile("daten.dat", 3, 0), -1);
   EXPECT_EQ(LastErrorCode(), kInvalidParameter);
   h = OpenReadWrite("DATEN.DAT");

@@ -224,6 +224,31 @@ TEST_F(Menu, TextsAndHelp) {
   EXPECT_FALSE(run.screens[3].Contains("╔"));
 }
 
+// A failure the error handler answers with a restart of the session, met
+// outside a session (the list's printout with a letterhead too short):
+// after the key the main screen is rebuilt, not left under the menu.
+TEST_F(Menu, SessionRestartOutsideASessionRebuildsTheMainScreen) {
+  std::string letterhead = "Nur eine Zeile\r\n";
+  services::Settings defaults;
+  services::ScrambleBytes(letterhead, defaults.scrambleKey, defaults.mixConstant);
+  dir_.Write("FIKAS.CHR", letterhead);
+  auto run = testsupport::RunScripted(
+      "sapi_5a", dir_,
+      testsupport::TitleKey() + "Enter\ntext @@SA\nEnter\ntext %%QJ\nEnter\n"
+                                "Right\nRight\nDown\nEnter\nsnapshot\ntext D\nSpace\nsleep 0\nsnapshot\n",
+      "22.12.2026 09:00:00", {{"SAPIENTRON_PRINTER", dir_.Path() + "/drucker.txt"}});
+  ASSERT_EQ(run.screens.size(), 3u) << run.errorOutput;
+  EXPECT_TRUE(run.screens[0].Contains("Keine weiteren Daten..."));
+  const auto& after = run.screens[1];
+  EXPECT_FALSE(after.Contains("Keine weiteren Daten..."));
+  EXPECT_EQ(after.Text(12, 40, 3), "▒▒▒");
+  EXPECT_EQ(after.Text(1, 1, 56), " ANMELDUNG  PRÜFUNG  AUSWERTUNG  TEXTE  HILFE  ENDE     ");
+  EXPECT_EQ(after.Text(2, 21, 1), "╒");
+  EXPECT_EQ(after.Attr(5, 22), 31);  // LISTE still highlighted
+  EXPECT_EQ(after.Text(25, 71, 8), "09:00:00");
+  EXPECT_EQ(run.status, 3);
+}
+
 TEST_F(Menu, PageKeysAndEnd) {
   auto run = Run("Right\nPgDn\nsleep 0\nsnapshot\nPgUp\nRight\nsnapshot\nLeft\nLeft\nLeft\nEnter\nsnapshot\nDown\nEnter\n");
   ASSERT_EQ(run.screens.size(), 4u);

@@ -78,6 +78,18 @@ TEST(Konfig, EditsATextFileInUtf8AndKeepsCp437WithCrLf) {
   EXPECT_EQ(dir.Read("PRINTER.DAX"), "M\r\n");
 }
 
+TEST(Konfig, OffersTheTextsAndTheExportedTopicFiles) {
+  TempDir dir;
+  dir.Write("INFO.TXT", "x\r\n");
+  dir.Write("THEMA2.ASC", "#\r\n");
+  dir.Write("THEMA1.ASC", "#\r\n");
+  auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nsnapshot\nEsc\nEsc\n");
+  ASSERT_GE(run.screens.size(), 1u);
+  const auto& s = run.screens[0];
+  for (const char* name : {"SATZ.DAX", "PRINTER.DAX", "INFO.TXT", "THEMA1.ASC", "THEMA2.ASC"})
+    EXPECT_TRUE(s.Contains(name)) << name;
+}
+
 TEST(Konfig, AnEditThatCannotBeKeptLeavesTheFile) {
   struct Case {
     const char* name;

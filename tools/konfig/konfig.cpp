@@ -130,13 +130,17 @@ std::string FindProgram(std::string_view name) {
 std::vector<std::string> EditableFiles() {
   std::vector<std::string> files = {"SATZ.DAX",    "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX",
                                     "GRAFIK.DAX",  "VERZ.DAX",   "PRINTER.DAX"};
-  std::vector<std::string> texts;
-  for (auto name : services::ListFiles("*.TXT")) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    texts.push_back(name);
+  // The information texts, and the exported topic files that teachers
+  // edit before an import (code page 437 with CR LF like the rest).
+  for (const char* pattern : {"*.TXT", "THEMA*.ASC"}) {
+    std::vector<std::string> found;
+    for (auto name : services::ListFiles(pattern)) {
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
   }
-  std::sort(texts.begin(), texts.end());
-  files.insert(files.end(), texts.begin(), texts.end());
   return files;
 }
 

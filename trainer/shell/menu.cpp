@@ -175,7 +175,9 @@ void RunMenuLoop() {
     } catch (const CommandAbandoned&) {
       // Nobody logged in: the login request was shown; back to the menu.
     } catch (const SessionRestart&) {
-      // An error outside a running session: nothing to restart.
+      // An error outside a running session: there is nothing to restart,
+      // and the command was left half way with its own screen showing.
+      after = After::kRebuild;
     } catch (const LeaveToMainMenu&) {
       // The learner left an error-protocol replay: the main screen anew.
       after = After::kRebuild;
