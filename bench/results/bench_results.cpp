@@ -1,5 +1,5 @@
 // Prints, against a baseline measured in the same run (reading and
-// unscrambling a results log of 100 000 lines once, best of 5):
+// unscrambling a results log of 100 000 lines once, best of 15):
 //  1. AUSWERTUNG / LISTE of a learner with 2 000 of those lines, paged to
 //     its end and left with ESC;
 //  2. LISTE of the overview user, who sees all 100 000 lines (4 762 pages);
@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kLines = 100000;
 constexpr int kUsers = 50;
+// Best of this many runs: the machine is shared, and one quiet run is what
+// the code costs.
+constexpr int kRuns = 15;
 
 double BestOf(int runs, const std::function<void()>& f) {
   double best = 1e9;
@@ -82,7 +85,7 @@ int main() {
   t.loginState = trainer::kLoggedIn;
 
   auto read = [&] {
-    return BestOf(5, [&] {
+    return BestOf(kRuns, [&] {
       if (trainer::ReadResultsLogText()->size() != plain.size()) std::printf("  (the log did not read back)\n");
     });
   };
@@ -90,18 +93,18 @@ int main() {
 
   const int learnerLines = kLines / kUsers;
   const auto learnerKeys = PageKeys(learnerLines / 21);
-  const double learnerList = BestOf(5, [&] { RunScreen(learnerKeys, trainer::ShowResultsList); });
+  const double learnerList = BestOf(kRuns, [&] { RunScreen(learnerKeys, trainer::ShowResultsList); });
 
   t.currentUser = "@@SA";
   t.currentPassword = services::GetSettings().overviewPassword;
   const auto overviewKeys = PageKeys(kLines / 21);
-  const double overviewList = BestOf(5, [&] { RunScreen(overviewKeys, trainer::ShowResultsList); });
+  const double overviewList = BestOf(kRuns, [&] { RunScreen(overviewKeys, trainer::ShowResultsList); });
 
   t.currentUser = "Meier";
   const auto escape = console::ParseKeyScript("Esc\n").steps;
-  const double statistics = BestOf(5, [&] { RunScreen(escape, trainer::ShowStatistics); });
+  const double statistics = BestOf(kRuns, [&] { RunScreen(escape, trainer::ShowStatistics); });
   t.currentUser = "@@SA";
-  const double overviewStatistics = BestOf(5, [&] { RunScreen(escape, trainer::ShowStatistics); });
+  const double overviewStatistics = BestOf(kRuns, [&] { RunScreen(escape, trainer::ShowStatistics); });
   // The baseline once more at the end, so that a warming machine does not
   // flatter the screens.
   baseline = std::min(baseline, read());

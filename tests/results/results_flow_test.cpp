@@ -1,6 +1,7 @@
 // Whole trainer runs in scripted mode: an exam through its evaluation, the
-// error protocol, the result sheet, the statistics, the list; and twenty
-// trainers evaluating at the same time in one directory.
+// error protocol, the result sheet, the statistics, the list; twenty
+// trainers evaluating at the same time in one directory; and the results
+// screens in a real terminal.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "services/filecrpt.h"
 #include "services/settings.h"
 #include "support.h"
+#include "tmux.h"
 #include "trainer/results/resultslog.h"
 
 extern char** environ;
@@ -242,6 +244,82 @@ TEST_F(ResultsFlow, TwentyTrainersEvaluatingAtOnce) {
     EXPECT_EQ(e.gradeNumber, 5);
   }
   EXPECT_EQ(users.size(), static_cast<std::size_t>(kTrainers));
+}
+
+// The results screens in a real terminal: keys, texts and colours of the
+// evaluation, the result sheet on a file printer, and the list.
+TEST_F(ResultsFlow, ResultsInARealTerminal) {
+  if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testsupport::TmuxSession tmux(dir_.Path(), "SAPIENTRON_PRINTER=druck.prn " + testsupport::BinDir() + "/sapi_5a");
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Name:"));
+  tmux.SendLiteral("meier");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+  tmux.SendLiteral("pw");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("J/N"));
+  tmux.SendLiteral("j");
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
+  tmux.SendKeys({"Right"});
+  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
+  tmux.SendKeys({"Enter"});
+  // Three wrong answers, two right ones.
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_TRUE(tmux.WaitFor("Frage: " + std::to_string(k) + " - 5")) << k;
+    tmux.SendLiteral(k <= 3 ? "1" : "2");
+    ASSERT_TRUE(tmux.WaitFor("RICHTIG ? (J/N)")) << k;
+    tmux.SendLiteral("j");
+  }
+  ASSERT_TRUE(tmux.WaitFor("*** SAPIENTRON-AUSWERTUNG ***"));
+  auto rows = tmux.Capture();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_NE(rows[15].find(" 3"), std::string::npos);
+  EXPECT_NE(rows[15].find("MANGELHAFT"), std::string::npos);
+  EXPECT_NE(rows[24].find("P > PROTOKOLL │"), std::string::npos);
+  auto cells = tmux.CaptureCells();
+  // The grade in attribute 47 (bright white on green), the points possible
+  // in 32 (black on green), the frame bar in 1 (blue blocks).
+  EXPECT_EQ(cells[15][50].ch, "M");
+  EXPECT_EQ(cells[15][50].fg, 15);
+  EXPECT_EQ(cells[15][50].bg, 2);
+  EXPECT_EQ(cells[19][47].ch, "1");
+  EXPECT_EQ(cells[19][47].fg, 0);
+  EXPECT_EQ(cells[19][47].bg, 2);
+  EXPECT_EQ(cells[0][0].ch, "█");
+  EXPECT_EQ(cells[0][0].fg, 4);
+
+  // D: the sheet goes to the file printer and the screen stays.
+  tmux.SendLiteral("d");
+  for (int i = 0; i < 100 && !dir_.Exists("druck.prn"); ++i) ::usleep(50000);
+  ASSERT_TRUE(dir_.Exists("druck.prn"));
+  EXPECT_NE(dir_.Read("druck.prn").find("LEISTUNG: MANGELHAFT"), std::string::npos);
+  EXPECT_TRUE(tmux.WaitFor("*** SAPIENTRON-AUSWERTUNG ***"));
+
+  // ESC, then AUSWERTUNG / LISTE: the session's line and the end of the list.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
+  tmux.SendKeys({"Right", "Down", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Keine weiteren Daten..."));
+  rows = tmux.Capture();
+  EXPECT_EQ(rows[0], " Name           Datum    Uhr     Thema    Fragen   Dauer   Fehler  Punkte  Note ");
+  EXPECT_EQ(rows[2].substr(0, 6), " Meier");
+  EXPECT_NE(rows[24].find("│  DURCHSCHNITT: 5.00"), std::string::npos);
+  cells = tmux.CaptureCells();
+  // The line in the print colours (black on light grey), the end message
+  // in attribute 79 (bright white on red).
+  EXPECT_EQ(cells[2][1].fg, 0);
+  EXPECT_EQ(cells[2][1].bg, 7);
+  EXPECT_EQ(cells[24][34].ch, "K");
+  EXPECT_EQ(cells[24][34].fg, 15);
+  EXPECT_EQ(cells[24][34].bg, 1);
 }
 
 }  // namespace
