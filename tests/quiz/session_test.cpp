@@ -169,6 +169,34 @@ TEST_F(Session, FieldAndPromptOnRow23) {
   EXPECT_EQ(shots[2].Text(23, 55, 9), "█████████");
 }
 
+TEST_F(Session, QuitBoxWaitsForJOrN) {
+  struct QuitCase {
+    const char* keys;
+    bool quit;  // the session returned without judging
+  };
+  const QuitCase cases[] = {
+      {"Esc\ntext x\nsnapshot\ntext N\nsnapshot\ntext 3\ntext J\n", false},  // x asks again
+      {"Esc\nF1\nsnapshot\ntext n\nsnapshot\ntext 3\ntext J\n", false},
+      {"Esc\nSpace\nsnapshot\ntext j\n", true},  // the session returns at once
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(Run({1}, c.keys), -1);
+    auto shots = Snapshots();
+    ASSERT_EQ(shots.size(), c.quit ? 1u : 2u);
+    // After the other key the box is still there, drawn anew.
+    EXPECT_EQ(shots[0].Text(20, 28, 26), " WIRKLICH BEENDEN ? (J/N) ");
+    EXPECT_EQ(shots[0].Attr(20, 28), 207);
+    const auto& s = trainer::Session();
+    EXPECT_EQ(s.answeredCount, c.quit ? 0 : 1);
+    EXPECT_EQ(s.rightCount, c.quit ? 0 : 1);
+    if (c.quit) continue;
+    EXPECT_FALSE(shots[1].Contains("WIRKLICH"));
+    EXPECT_EQ(shots[1].Text(23, 27, 1), " ");  // the same question, the field empty
+    EXPECT_EQ(shots[1].Text(3, 2, 7), "Frage 1");
+  }
+}
+
 TEST_F(Session, LongerAnswersThanTheSolutionFieldCannotBeTyped) {
   // 12,50 cannot be typed into the 4-character field of 12,5; judged, it is wrong.
   trainer::Session().replayMode = false;
