@@ -153,10 +153,16 @@ bool FileExists(std::string_view nameOrPattern) {
     SetErrorCode(kBadFileName);
     return false;
   }
+  // A missing file is no error; a directory part that leads nowhere is.
+  std::string dir, base;
+  SplitName(nameOrPattern, dir, base);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetErrorCode(kPathNotFound);
+    return false;
+  }
   if (nameOrPattern.find_first_of("*?") == std::string_view::npos) return FindFile(nameOrPattern).has_value();
-  auto m = Matches(nameOrPattern);
-  if (LastErrorCode() == kPathNotFound) SetErrorCode(0);
-  return !m.empty();
+  return !Matches(nameOrPattern).empty();
 }
 
 int FileCount(std::string_view pattern) {

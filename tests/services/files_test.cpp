@@ -30,6 +30,15 @@ TEST_F(Files, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(FileSizeByName("nix.dax"), -1);
   EXPECT_FALSE(FileExists(std::string(79, 'A')));
   EXPECT_EQ(LastErrorCode(), kBadFileName);
+  // A missing file is no error; a path that leads nowhere is.
+  for (const char* name : {"nix.dax", "*.NIX"}) {
+    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_EQ(LastErrorCode(), 0) << name;
+  }
+  for (const char* name : {"FEHLT/FRAGEN.DAX", "FEHLT/*.DAX", "FRAGEN.DAX/X"}) {
+    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_EQ(LastErrorCode(), kPathNotFound) << name;
+  }
 }
 
 TEST_F(Files, NewFilesGetUpperCaseUtf8Names) {
