@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,24 @@ inline std::string LogLineOf(const std::string& user, const std::string& grade, 
   trainer::LogRecord r{user, date, "10:42", "THEMA 3", questions, duration, errors, points, grade};
   return trainer::FormatLogLine(r);
 }
+
+// A script whose first keys were typed ahead, as on a terminal: they come
+// first, and a WaitKey (which empties the keyboard buffer) drops them.
+class TypeAheadBackend : public console::ScriptedBackend {
+ public:
+  TypeAheadBackend(std::vector<std::string> typedAhead, std::vector<console::ScriptStep> steps, double start)
+      : ScriptedBackend(std::move(steps), start), typedAhead_(typedAhead.begin(), typedAhead.end()) {}
+  bool ReadKey(int timeoutMs, console::KeyEvent& event) override {
+    if (typedAhead_.empty()) return ScriptedBackend::ReadKey(timeoutMs, event);
+    event = console::KeyEvent{typedAhead_.front(), false};
+    typedAhead_.pop_front();
+    return true;
+  }
+  void DropTypeAhead() override { typedAhead_.clear(); }
+
+ private:
+  std::deque<std::string> typedAhead_;
+};
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -77,11 +96,12 @@ class ScreenTest : public ::testing::Test {
   }
   // Runs body with the keys; returns 0 when it returned, else the exit
   // status (3 when the keys ran out while it waited).
-  int Run(const std::string& keys, const std::function<void()>& body) {
+  // typedAhead: key strings waiting before the body starts.
+  int Run(const std::string& keys, const std::function<void()>& body, std::vector<std::string> typedAhead = {}) {
     auto parsed = console::ParseKeyScript(keys);
     EXPECT_TRUE(parsed.error.empty()) << parsed.error;
     auto start = console::ParseScriptTime("22.12.2026 10:42:00");
-    auto backend = std::make_unique<console::ScriptedBackend>(parsed.steps, *start);
+    auto backend = std::make_unique<TypeAheadBackend>(std::move(typedAhead), parsed.steps, *start);
     backend_ = backend.get();
     console::Install(std::move(backend));
     console::SetColour(0, 7);

@@ -249,6 +249,26 @@ TEST_F(ResultsListTest, PrintoutOfTheList) {
   EXPECT_EQ(lines[28], "\x1b" "E");
 }
 
+// The page ends and the printer message wait by polling: keys typed ahead
+// are taken one by one, not thrown away.
+TEST_F(ResultsListTest, KeysTypedAheadAreTaken) {
+  struct Case {
+    const char* what;
+    int userLines;
+    std::vector<std::string> typedAhead;
+  } cases[] = {
+      {"two page ends", 42, {" ", " "}},
+      {"the printer message", 1, {"d", " "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteUserLines(c.userLines);
+    EXPECT_EQ(Run("", [] { trainer::ShowResultsList(); }, c.typedAhead), console::kExitKeysExhausted);
+    EXPECT_EQ(Text(25, 34, 25), " Keine weiteren Daten... ");
+    EXPECT_EQ(Row(23).find("ACHTUNG"), std::string::npos);
+  }
+}
+
 TEST_F(ResultsListTest, PrinterSwitchedOffLeavesTheScreenAsItWas) {
   WriteLog({LogLineOf("Meier", "2")});
   EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);

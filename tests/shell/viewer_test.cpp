@@ -51,6 +51,15 @@ TEST_F(Viewer, ScreenOfAShortFile) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(console::ScreenRowText(r), std::string(80, ' '));
 }
 
+TEST_F(Viewer, ADosEndOfFileMarkEndsTheText) {
+  dir_.Write("DOS.TXT", "Zeile 1\r\nZeile 2\r\n\x1a");
+  Keys("snapshot\nEsc");
+  ASSERT_TRUE(Returns([] { trainer::ShowTextFile("DOS.TXT"); }));
+  auto s = Snapshots().at(0);
+  EXPECT_EQ(Shown(s, 4), "Zeile 2");
+  EXPECT_EQ(Shown(s, 5), "");
+}
+
 TEST_F(Viewer, ScrollingLimits) {
   struct Case {
     int lines;

@@ -149,6 +149,13 @@ void ResetResults() {
 
 void ClearEvaluationFields() { g_fields = EvaluationFields{}; }
 
+std::string WaitAnyKey() {
+  for (;;) {
+    std::string k = PollKey();
+    if (!k.empty()) return k;
+  }
+}
+
 void DissolveImage(const ScreenImage& image, int firstCellOffset) {
   const int rows = static_cast<int>(image.size()) / kColumns;
   for (int pass = 3; pass >= 0; --pass)

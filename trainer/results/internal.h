@@ -40,6 +40,11 @@ ListTotals& LastListTotals();
 // by one from row to row within bands of four rows and from pass to pass.
 void DissolveImage(const console::ScreenImage& image, int firstCellOffset);
 
+// Waits for the next key by polling and returns its key string.  Keys
+// typed ahead count (WaitKey would drop them): the list's page ends and
+// the messages of the results screens take them as they come.
+std::string WaitAnyKey();
+
 // The screen-side half of a printer that is not ready: the tune, the
 // message at (row, 5), a key, and the screen of slot 5 back.
 void ReportPrinterOff(int row);

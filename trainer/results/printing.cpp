@@ -127,7 +127,7 @@ std::string ResultsListText(const std::vector<std::string>& letterhead, std::str
 void ReportPrinterOff(int row) {
   PlayNotes("L32O3EC");
   PrintAt("  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ", row, 5, 207);
-  WaitKey();
+  WaitAnyKey();
   RestoreScreen(5);
 }
 

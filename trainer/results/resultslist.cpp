@@ -83,7 +83,8 @@ bool ShowLine(std::string_view line, const LogFields& e, int& pageLine) {
   if (pageLine == 1) PrintAt(Blanks25(), 24, 30, 112);
   PrintFields(line, e, row);
   if (pageLine < kLinesPerPage) return true;
-  if (WaitKey() == key::kEsc) return false;
+  const std::string k = WaitAnyKey();
+  if (k.size() == 1 && k[0] == key::kEsc) return false;
   PrintAt(PageFill(), 2, 1, 7);
   pageLine = 0;
   return true;
@@ -96,7 +97,7 @@ void ShowResultsList() {
   if (t.currentUser.empty()) {
     LocateRow(3);
     toolkit::MSGBOX("Bitte geben Sie im Menü ANMELDUNG Ihren Namen ein !"_cp, 51, Config());
-    WaitKey();
+    WaitAnyKey();
     toolkit::MSGBOX("", 0, Config());
     return;
   }
@@ -109,7 +110,7 @@ void ShowResultsList() {
   DrawListFrame();
   if (!services::FileExists(kResultsLogFile)) {
     PrintAt(" Noch kein Eintrag oder MASTER.DAX fehlt! ", 12, 25, 78);
-    WaitKey();
+    WaitAnyKey();
     return;
   }
   // The log is read into memory at once: whichever way the list ends, the

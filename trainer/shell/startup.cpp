@@ -131,8 +131,10 @@ int RunTrainerOnce() {
   RunChildProgram("savga", {"titel"});
   ResetTextMode();
   // 9. The results log always exists, in scrambled form.
-  const auto& settings = services::GetSettings();
-  if (!services::FileExists("master.dax")) services::WriteScrambled("MASTER.DAX", "", settings.scrambleKey);
+  // Created empty under the lock, never truncated: another trainer may be
+  // appending its first line at this moment.  (An empty file is its own
+  // scrambled form.)
+  if (!services::FileExists("master.dax")) services::AppendToFile("MASTER.DAX", "");
   // 10.-14. The files the trainer cannot do without.
   if (!services::FileExists("fikat.chr"))
     EndWithMessage(" Die Datei 'FIKAT.CHR' IST NICHT VORHANDEN. BITTE ÜBERPRÜFEN !!! "_cp, 12, 10, 207);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bank/textitem.h"
 #include "services/cp437.h"
 #include "services/filecrpt.h"
 #include "services/files.h"
@@ -69,7 +70,8 @@ void ShowTextFile(std::string_view viewFile) {
     }
     return;
   }
-  std::vector<std::string> lines = services::SplitLines(*content);
+  // A DOS text file may end with Ctrl-Z: the text ends there.
+  std::vector<std::string> lines = services::SplitLines(bank::BeforeEndOfFile(*content));
   content.reset();
   if (static_cast<int>(lines.size()) > kViewerMaxLines) lines.resize(kViewerMaxLines);
   const int lineCount = static_cast<int>(lines.size());
