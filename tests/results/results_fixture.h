@@ -37,14 +37,22 @@ inline std::string LogLineOf(const std::string& user, const std::string& grade, 
   return trainer::FormatLogLine(r);
 }
 
-// A script whose first keys were typed ahead, as on a terminal: they come
-// first, and a WaitKey (which empties the keyboard buffer) drops them.
+// A script with keys typed ahead, as on a terminal: at the start, or right
+// behind the script key `after`.  They come before the script's next keys,
+// and a WaitKey (which empties the keyboard buffer) drops them.
 class TypeAheadBackend : public console::ScriptedBackend {
  public:
-  TypeAheadBackend(std::vector<std::string> typedAhead, std::vector<console::ScriptStep> steps, double start)
-      : ScriptedBackend(std::move(steps), start), typedAhead_(typedAhead.begin(), typedAhead.end()) {}
+  TypeAheadBackend(std::vector<std::string> typedAhead, std::string after, std::vector<console::ScriptStep> steps,
+                   double start)
+      : ScriptedBackend(std::move(steps), start), later_(std::move(typedAhead)), after_(std::move(after)) {
+    if (after_.empty()) Type();
+  }
   bool ReadKey(int timeoutMs, console::KeyEvent& event) override {
-    if (typedAhead_.empty()) return ScriptedBackend::ReadKey(timeoutMs, event);
+    if (typedAhead_.empty()) {
+      if (!ScriptedBackend::ReadKey(timeoutMs, event)) return false;
+      if (!after_.empty() && event.keyString == after_) Type();
+      return true;
+    }
     event = console::KeyEvent{typedAhead_.front(), false};
     typedAhead_.pop_front();
     return true;
@@ -52,6 +60,12 @@ class TypeAheadBackend : public console::ScriptedBackend {
   void DropTypeAhead() override { typedAhead_.clear(); }
 
  private:
+  void Type() {
+    typedAhead_.insert(typedAhead_.end(), later_.begin(), later_.end());
+    later_.clear();
+  }
+  std::vector<std::string> later_;
+  std::string after_;
   std::deque<std::string> typedAhead_;
 };
 
@@ -96,12 +110,14 @@ class ScreenTest : public ::testing::Test {
   }
   // Runs body with the keys; returns 0 when it returned, else the exit
   // status (3 when the keys ran out while it waited).
-  // typedAhead: key strings waiting before the body starts.
-  int Run(const std::string& keys, const std::function<void()>& body, std::vector<std::string> typedAhead = {}) {
+  // typedAhead: key strings typed ahead at the start, or right behind the
+  // script key whose key string is after.
+  int Run(const std::string& keys, const std::function<void()>& body, std::vector<std::string> typedAhead = {},
+          std::string after = {}) {
     auto parsed = console::ParseKeyScript(keys);
     EXPECT_TRUE(parsed.error.empty()) << parsed.error;
     auto start = console::ParseScriptTime("22.12.2026 10:42:00");
-    auto backend = std::make_unique<TypeAheadBackend>(std::move(typedAhead), parsed.steps, *start);
+    auto backend = std::make_unique<TypeAheadBackend>(std::move(typedAhead), std::move(after), parsed.steps, *start);
     backend_ = backend.get();
     console::Install(std::move(backend));
     console::SetColour(0, 7);

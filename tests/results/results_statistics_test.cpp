@@ -133,6 +133,31 @@ TEST_F(StatisticsTest, HelpShowsTheFirstSevenLinesOfSahelp) {
   EXPECT_EQ(shots[2], shots[0]);                      // closed again after a key
 }
 
+// The help and the range error message wait by polling: a key typed right
+// behind F1, or before the statistics open, is taken, not thrown away.
+TEST_F(StatisticsTest, KeysTypedAheadCloseHelpAndMessage) {
+  WriteLog({});
+  dir_.Write("SAHELP.DAX", "Hilfezeile 1\r\n");
+  EXPECT_EQ(Run("snapshot\nF1\n", [] { trainer::ShowStatistics(); }, {" "}, console::key::Extended(59)),
+            console::kExitKeysExhausted);
+  // The help box is closed again.
+  EXPECT_EQ(console::FormatSnapshot(console::Screen()), backend_->Snapshots().at(0));
+
+  WriteErrors({5, 61});
+  bool restarted = false;
+  EXPECT_EQ(Run("",
+                [&] {
+                  try {
+                    trainer::ShowStatistics();
+                  } catch (const trainer::TrainerRestart&) {
+                    restarted = true;
+                  }
+                },
+                {" "}),
+            0);
+  EXPECT_TRUE(restarted);
+}
+
 TEST_F(StatisticsTest, MissingHelpGoesToTheErrorHandler) {
   WriteLog({});
   try {

@@ -60,7 +60,7 @@ bool CountTopicErrors(const std::vector<int>& numbers, std::vector<TopicErrors>&
   PrintAt(" FEHLER!!! VERMUTLICH IST DER THEMENBEREICH NICHT KORREKT DIMENSIONIERT.", 12, 5, 31);
   PrintAt(std::string(72, "█"_cp[0]), 13, 5, 1);
   PrintAt(" - BITTE MIT 'KONFIG.EXE' NACHSEHEN  - ", 13, 22, 143);
-  WaitKey();
+  WaitAnyKey();
   ClearScreen();
   throw TrainerRestart{};
 }
@@ -94,7 +94,7 @@ void ShowHelp() {
     // The box holds 70 characters a line.
     PrintAt(lines[i].substr(0, 70), 9 + static_cast<int>(i), 6, 32);
   }
-  WaitKey();
+  WaitAnyKey();
   RestoreScreen(7);
 }
 
