@@ -293,6 +293,19 @@ TEST_F(Flow, KeywordSessionAsksTheStoredOrderAndReturnsToTheKeywords) {
   EXPECT_TRUE(MainMenu(r.screens[8]));
 }
 
+TEST_F(Flow, KeywordListShownAgainOnAnyOtherKey) {
+  // Down moves the highlight; x shows the list again from the first
+  // keyword, and Enter then takes the first keyword.
+  RunResult r = Run(Command(kKeywords) + "Down\nsnapshot\ntext x\nsnapshot\nEnter\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 4u);
+  EXPECT_EQ(r.screens[0].Attr(4, 1), 23);
+  EXPECT_EQ(r.screens[0].Attr(3, 1), 112);
+  EXPECT_TRUE(KeywordScreen(r.screens[1]));
+  EXPECT_EQ(r.screens[1].Attr(3, 1), 23);
+  EXPECT_EQ(r.screens[1].Attr(4, 1), 112);
+  EXPECT_EQ(QuestionOn(r.screens[2]), 5);  // "Ohmsches Gesetz" asks 5 first
+}
+
 TEST_F(Flow, KeywordWithoutQuestionsIsRefused) {
   RunResult r = Run(Command(kKeywords) + "Down\nDown\nEnter\nsnapshot\nSpace\nsnapshot\n");
   ASSERT_EQ(r.screens.size(), 3u);
