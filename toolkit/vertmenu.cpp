@@ -169,7 +169,7 @@ void Open(std::vector<std::string>& items, int& choice, int width, int rowLimit,
 // Handles one key string; true when it ends the selection (Enter, Esc).
 bool HandleKey(std::vector<std::string>& items, int& choice, const std::string& key, const DisplayConfig& config) {
   MenuState& m = Menu();
-  if (key.empty() || m.count == 0) return key == "\r" || key == "\x1b";
+  if (key.empty()) return false;
   const int oldOffset = m.offset;
   const int code = key::CodeOf(key);
   auto separatorAt = [&](int entry) { return IsSeparator(items[static_cast<std::size_t>(entry - 1)]); };
@@ -177,6 +177,7 @@ bool HandleKey(std::vector<std::string>& items, int& choice, const std::string& 
     ShowCursor(true);
     return true;
   }
+  if (m.count == 0) return false;
   if (code >= 33 && code <= 122) {
     auto upper = [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
     for (int step = 1; step <= m.count; ++step) {

@@ -129,19 +129,31 @@ TEST_F(Flow, EscInTheSelectionMenusGoesBackToTheMenu) {
 TEST_F(Flow, MissingSelectionFilesShowTheirMessages) {
   struct MessageCase {
     const char* file;
+    const char* content;  // nullptr: the file is missing
     int entry;
     int col, attr;
     std::string text;
   };
+  const std::string themen = " Es wurde keine Themenauswahl installiert... ";
+  const std::string verz = " Es wurde keine Stichwort-Abfrage installiert... ";
+  const std::string stichwt = " Die Datei STICHWT.DAX fehlt... ";
   const MessageCase cases[] = {
-      {"THEMEN.DAX", kTopics, 18, 79, " Es wurde keine Themenauswahl installiert... "},
-      {"VERZ.DAX", kKeywords, 17, 79, " Es wurde keine Stichwort-Abfrage installiert... "},
-      {"STICHWT.DAX", kKeywords, 25, 78, " Die Datei STICHWT.DAX fehlt... "},
+      {"THEMEN.DAX", nullptr, kTopics, 18, 79, themen},
+      {"THEMEN.DAX", "", kTopics, 18, 79, themen},
+      {"VERZ.DAX", nullptr, kKeywords, 17, 79, verz},
+      {"VERZ.DAX", "", kKeywords, 17, 79, verz},
+      {"STICHWT.DAX", nullptr, kKeywords, 25, 78, stichwt},
+      // 41 bytes are less than half a record: no record at all.
+      {"STICHWT.DAX", "3   5   9   2                            ", kKeywords, 25, 78, stichwt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.file) + (c.content ? " empty" : " missing"));
+    testsupport::WriteFixtureInstallation(dir_);
     testsupport::WriteSessionFixture(dir_);
-    dir_.Remove(c.file);
+    if (c.content)
+      dir_.Write(c.file, c.content);
+    else
+      dir_.Remove(c.file);
     RunResult r = Run(Command(c.entry) + "snapshot\nSpace\nsnapshot\n");
     ASSERT_EQ(r.screens.size(), 3u);
     EXPECT_EQ(At(r.screens[0], 23, c.col, c.text), c.text);
@@ -279,6 +291,19 @@ TEST_F(Flow, KeywordSessionAsksTheStoredOrderAndReturnsToTheKeywords) {
   EXPECT_TRUE(KeywordScreen(r.screens[7]));
   EXPECT_EQ(dir_.Read("ANNA.FEH"), " 5 \r\n 2 \r\n");
   EXPECT_TRUE(MainMenu(r.screens[8]));
+}
+
+TEST_F(Flow, KeywordListShownAgainOnAnyOtherKey) {
+  // Down moves the highlight; x shows the list again from the first
+  // keyword, and Enter then takes the first keyword.
+  RunResult r = Run(Command(kKeywords) + "Down\nsnapshot\ntext x\nsnapshot\nEnter\nsnapshot\n");
+  ASSERT_EQ(r.screens.size(), 4u);
+  EXPECT_EQ(r.screens[0].Attr(4, 1), 23);
+  EXPECT_EQ(r.screens[0].Attr(3, 1), 112);
+  EXPECT_TRUE(KeywordScreen(r.screens[1]));
+  EXPECT_EQ(r.screens[1].Attr(3, 1), 23);
+  EXPECT_EQ(r.screens[1].Attr(4, 1), 112);
+  EXPECT_EQ(QuestionOn(r.screens[2]), 5);  // "Ohmsches Gesetz" asks 5 first
 }
 
 TEST_F(Flow, KeywordWithoutQuestionsIsRefused) {

@@ -228,6 +228,16 @@ TEST(Vertmenu, EnterAndEscEndTheSelection) {
   EXPECT_EQ(idle.action, toolkit::action::kSelected);
   EXPECT_EQ(idle.key, "\x1b");
 
+  // A list without entries ends the same way (a size file without an item).
+  Menu none;
+  none.items = {"", ""};
+  none.Run(6, 10, "Down\nEnd\nEnter\n");
+  EXPECT_EQ(none.action, toolkit::action::kSelected);
+  EXPECT_EQ(none.key, "\r");
+  EXPECT_TRUE(CursorVisible());
+  none.Close();
+  EXPECT_EQ(Text(6, 10, 18), std::string(18, '.'));
+
   // Modal form: reads until Enter or Esc and restores the screen.
   Install(std::make_unique<ScriptedBackend>(ParseKeyScript("Down\nDown\nEsc\n").steps, 0));
   toolkit::ResetVertmenu();
