@@ -82,9 +82,17 @@ TEST(SavgaTerminal, MissingPictureMessageOnTheGraphicsTextGrid) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxSession tmux(dir.Path(), Viewer() + " fehlt");
-  // The screen is drawn from the top: wait for the whole message.
+  // The message is written on the text screen first and then drawn again
+  // on the graphics grid: wait until it stands on its graphics rows.
+  const std::string message = kHalfBlock + std::string("Grafikdatei ist zwar eingetragen, aber auf der Festplatte nicht vorhanden !");
   ASSERT_TRUE(tmux.WaitFor("Taste"));
-  ASSERT_TRUE(tmux.WaitFor("Grafikdatei ist zwar eingetragen"));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto now = tmux.Capture();
+    if (now.size() > 12 && now[10].find(message) != std::string::npos &&
+        now[12].find(" - Weiter mit jeder Taste - ") != std::string::npos)
+      break;
+    usleep(50000);
+  }
   auto rows = tmux.Capture();
   ASSERT_GE(rows.size(), 25u);
   // Rows 14 and 16 of the 30 text rows of the graphics screen fall on rows
