@@ -2,6 +2,7 @@
 // learning and the prepared exam, and the PRÜFUNG commands built on them.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
@@ -124,51 +125,56 @@ void SetQuestionList(const std::vector<double>& numbers) {
 
 // ---- Size menus -------------------------------------------------------------
 
-Selection ChooseBankSize() {
-  auto& s = Session();
+namespace {
+
+// Offers the entries of a size file in a menu at (row, col), after saving
+// rows 1..20 into under; the number of questions of the chosen entry, or
+// nothing when the menu was left with Esc.
+std::optional<std::int16_t> OfferSizes(const char* file, int row, int col, CellBuffer& under) {
   ShowCursor(false);
-  const auto sizes = bank::ReadSizes(bank::kBankSizeFile);
+  const auto sizes = bank::ReadSizes(file);
   std::vector<std::string> items;
   for (const auto& e : sizes) items.push_back(e.menuText);
-  CellBuffer top;
-  SaveRect(1, 1, 20, kColumns, top);
+  SaveRect(1, 1, 20, kColumns, under);
   int choice = 1;
-  const std::string key = PollMenu(items, choice, 11, 6, 25, false);
-  if (IsEnter(key)) {
-    const std::int16_t value = ChosenSize(sizes, choice);
-    s.sessionSize = value;
+  const std::string key = PollMenu(items, choice, 11, row, col, false);
+  if (!IsEnter(key)) return std::nullopt;
+  return ChosenSize(sizes, choice);
+}
+
+}  // namespace
+
+Selection ChooseBankSize() {
+  auto& s = Session();
+  CellBuffer under;
+  const auto value = OfferSizes(bank::kBankSizeFile, 6, 25, under);
+  if (value) {
+    s.sessionSize = *value;
     s.upperBound = Trainer().questionCount;
     s.lowerBound = 1;
-    if (Trainer().questionCount < value) BankSizeTooLarge();
+    if (Trainer().questionCount < *value) BankSizeTooLarge();
   }
-  RestoreRect(1, 1, 20, kColumns, top);
-  return IsEnter(key) ? Selection::kChosen : Selection::kEscaped;
+  RestoreRect(1, 1, 20, kColumns, under);
+  return value ? Selection::kChosen : Selection::kEscaped;
 }
 
 Selection ChooseTopicSize() {
   auto& s = Session();
-  ShowCursor(false);
   // THMFRAG.DAX is not checked first: a missing file is a missing file
   // for the error handler.
-  const auto sizes = bank::ReadSizes(bank::kTopicSizeFile);
-  std::vector<std::string> items;
-  for (const auto& e : sizes) items.push_back(e.menuText);
-  CellBuffer top;
-  SaveRect(1, 1, 20, kColumns, top);
-  int choice = 1;
-  const std::string key = PollMenu(items, choice, 11, 10, 50, false);
-  if (IsEnter(key)) {
-    const std::int16_t value = ChosenSize(sizes, choice);
-    if (s.sessionSize < value) {
+  CellBuffer under;
+  const auto value = OfferSizes(bank::kTopicSizeFile, 10, 50, under);
+  if (value) {
+    if (s.sessionSize < *value) {
       TopicSizeTooLarge();
       return Selection::kFailed;
     }
-    s.sessionSize = value;
+    s.sessionSize = *value;
     s.titleColumn = TopicTitleColumn(s.sessionTitle);
   }
-  RestoreRect(1, 1, 20, kColumns, top);
+  RestoreRect(1, 1, 20, kColumns, under);
   RestoreScreen(6);
-  return IsEnter(key) ? Selection::kChosen : Selection::kEscaped;
+  return value ? Selection::kChosen : Selection::kEscaped;
 }
 
 // ---- Topic menu -------------------------------------------------------------
