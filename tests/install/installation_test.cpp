@@ -135,7 +135,9 @@ TEST_F(DemoInstallation, QuestionsAndExplanationsAreWholeRecordsAndCanAllBeAsked
       }
       EXPECT_FALSE(how.empty()) << "no line \"Eingabe ...\" telling how to type the answer";
       const bool capitals = std::any_of(p.solution.begin(), p.solution.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-      if (capitals) EXPECT_NE(how.find("Großbuchstaben"_cp), std::string::npos) << how;
+      if (capitals) {
+        EXPECT_NE(how.find("Großbuchstaben"_cp), std::string::npos) << how;
+      }
     }
     if (p.points != 1) ++morePoints;
     const bank::HelpRecord h = bank::ReadHelp(n);
