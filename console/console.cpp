@@ -199,7 +199,6 @@ void ScrollRectUp(int top, int left, int bottom, int right, int lines) {
 }
 
 void DrawBox(int top, int left, int bottom, int right, int style, int attr) {
-  using services::Utf8ToCp437;
   // horizontal, vertical, top-left, top-right, bottom-left, bottom-right
   static const std::string kStyles[4] = {"─│┌┐└┘"_cp, "═║╔╗╚╝"_cp, "═│╒╕╘╛"_cp, "─║╓╖╙╜"_cp};
   std::string parts = (style >= 1 && style <= 4) ? kStyles[style - 1] : std::string(6, static_cast<char>(style));

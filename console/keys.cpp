@@ -88,6 +88,8 @@ int NextKeyCode() {
 
 bool AltHeld() { return State().altHeld; }
 
+// A terminal sends the digits of the keypad as they are; there is no
+// NumLock the program could switch, so the wish is only remembered.
 void SetNumLock(bool on) { State().numLock = on; }
 
 }  // namespace console
