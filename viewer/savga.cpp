@@ -111,9 +111,13 @@ int RunViewer(const std::vector<std::string>& args) {
   if (!PictureFileExists(name)) {
     PrintGraphicsText(card, 14, 2, kMissingPicture);
     PrintGraphicsText(card, 16, 26, kAnyKey);
-    // The text screen carries the same characters, so that scripted runs see them.
-    console::PrintAt(kMissingPicture, 14, 2, kGraphicsTextAttr);
-    console::PrintAt(kAnyKey, 16, 26, kGraphicsTextAttr);
+    // Scripted runs read the text screen: it carries the same characters.
+    // On a terminal the picture brings them on the graphics grid; on the
+    // text screen they would stand at rows 14 and 16 of 25 for a moment.
+    if (Scripted()) {
+      console::PrintAt(kMissingPicture, 14, 2, kGraphicsTextAttr);
+      console::PrintAt(kAnyKey, 16, 26, kGraphicsTextAttr);
+    }
     status = console::kExitRefused;
   } else {
     DisplayPicture(card, name);

@@ -82,8 +82,8 @@ TEST(SavgaTerminal, MissingPictureMessageOnTheGraphicsTextGrid) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   TmuxSession tmux(dir.Path(), Viewer() + " fehlt");
-  // The message is written on the text screen first and then drawn again
-  // on the graphics grid: wait until it stands on its graphics rows.
+  // The message comes with the picture: wait until it stands on its
+  // graphics rows.
   const std::string message = kHalfBlock + std::string("Grafikdatei ist zwar eingetragen, aber auf der Festplatte nicht vorhanden !");
   ASSERT_TRUE(tmux.WaitFor("Taste"));
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -108,6 +108,30 @@ TEST(SavgaTerminal, MissingPictureMessageOnTheGraphicsTextGrid) {
   EXPECT_EQ(cells[10][1].bg, 0);
   tmux.SendKeys({"Enter"});
   EXPECT_EQ(tmux.WaitForExit(), 1);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+TEST(SavgaTerminal, MissingPictureMessageReachesTheTerminalOnlyOnTheGraphicsGrid) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
+  TempDir dir;
+  // script keeps every byte the viewer writes to its terminal, so that a
+  // message shown for a moment at the wrong place is seen too.
+  TmuxSession tmux(dir.Path(), "script -q -e -f -c '" + Viewer() + " fehlt' terminal.log");
+  ASSERT_TRUE(tmux.WaitFor("Taste"));
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 1);
+  const std::string out = dir.Read("terminal.log");
+  EXPECT_EQ(Occurrences(out, "Grafikdatei ist zwar eingetragen"), 1u);
+  EXPECT_EQ(Occurrences(out, "Weiter mit jeder Taste"), 1u);
+  // Rows 14 and 16 of the graphics grid on a 25-row terminal: 11 and 13.
+  EXPECT_NE(out.find("\033[11;2H\033[0;97;40mGrafikdatei ist zwar eingetragen"), std::string::npos);
+  EXPECT_NE(out.find("\033[13;26H\033[0;97;40m - Weiter mit jeder Taste - "), std::string::npos);
 }
 
 TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
