@@ -1,5 +1,7 @@
 #include "viewer/pcxheadr.h"
 
+#include "viewer/setvideo.h"
+
 namespace viewer {
 
 DisplayKind DecideDisplayKind(const PcxHeader& h) {

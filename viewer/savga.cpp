@@ -12,6 +12,7 @@
 #include "services/cp437.h"
 #include "services/files.h"
 #include "viewer/disppcx2.h"
+#include "viewer/setvideo.h"
 #include "viewer/terminalpicture.h"
 
 namespace viewer {

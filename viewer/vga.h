@@ -83,13 +83,6 @@ struct VgaCard {
   VgaCard();
 };
 
-// SETVIDEO: switches the card into a mode.  The display memory is cleared,
-// the palette and colour registers get the defaults of the mode, and the
-// text grid is emptied.
-void SetVideo(VgaCard& card, VideoMode mode);
-// Programs the Hercules card for graphics and clears its page.
-void SetHerculesGraphics(VgaCard& card);
-
 // Writes a byte of one bit plane in a planar mode at a line and a byte of
 // that line; only the bits in bitMask change.  Writes outside the visible
 // lines or beyond the 80 bytes of a line are dropped.  The CGA modes put
