@@ -89,8 +89,10 @@ std::string ProgramDirectory() {
 int RunChildProgram(const std::string& programName, const std::vector<std::string>& args) {
   std::string path = programName.find('/') != std::string::npos ? programName : ProgramDirectory() + "/" + programName;
   if (::access(path.c_str(), X_OK) != 0) return -1;
+  // The arguments are CP437 texts (a picture name from GRAFIK.DAX); the
+  // command line of the system is UTF-8.
   std::vector<std::string> argv{path};
-  argv.insert(argv.end(), args.begin(), args.end());
+  for (const auto& a : args) argv.push_back(services::Cp437ToUtf8(a));
   if (!HasBackend()) return -1;
   detail::Present();
   int rc = CurrentBackend().RunChild(argv);

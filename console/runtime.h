@@ -82,8 +82,8 @@ void SetExitMessage(const std::string& text);
 int RunProgram(const std::function<int()>& body);
 
 // Starts a program found next to the running one (or named by path) with an
-// argument vector, never through a shell; waits for it; puts the screen
-// back.  Returns its exit status, or -1 when it could not be started.
+// argument vector (CP437 texts, passed as UTF-8), never through a shell;
+// waits for it; puts the screen back.  Returns its exit status, or -1 when it could not be started.
 int RunChildProgram(const std::string& programName, const std::vector<std::string>& args);
 // The directory of the running program.
 std::string ProgramDirectory();

@@ -51,6 +51,7 @@ const NameCase kNameCases[] = {
     {"no name shows a file named .PCX", {}, {{".PCX", 5}}, 5},
     {"a name with its extension gets a second one", {"BILD.PCX"}, {{"BILD.PCX", 6}}, 0},
     {"a missing picture", {"fehlt"}, {{"TITEL.PCX", 7}}, 0},
+    {"a name typed with an umlaut (UTF-8 command line)", {"bildü"}, {{"BILDÜ.PCX", 11}}, 11},
     {"a name never leaves the program directory", {"../aussen"}, {{"../AUSSEN.PCX", 8}}, 0},
     // NAME.PCX is looked for, but a name with a "." is opened as it is.
     {"a name with a dot is found with .PCX and opened without", {"bild.1"}, {{"BILD.1.PCX", 9}}, 0, true},
