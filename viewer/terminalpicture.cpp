@@ -65,6 +65,20 @@ void AppendPosition(std::string& out, int row, int col) {
   out.push_back('H');
 }
 
+// The 256-colour cube has steps of about 40 between its levels, so a
+// smooth gradient would fall into broad bands.  An ordered (Bayer 4 x 4)
+// offset of up to half a step per cell mixes neighbouring levels instead;
+// pure colours, at the ends of the scale, stay as they are.
+void OrderedDither(RgbImage& cells) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 0; y < cells.height; ++y)
+    for (int x = 0; x < cells.width; ++x) {
+      const int offset = (2 * kBayer[y & 3][x & 3] - 15) * 20 / 16;  // -18 .. +18
+      std::uint8_t* p = cells.rgb.data() + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(cells.width) + static_cast<std::size_t>(x));
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + offset, 0, 255));
+    }
+}
+
 }  // namespace
 
 TerminalColours ColoursFromEnvironment(const char* colorterm) {
@@ -127,6 +141,7 @@ std::string RenderTerminalPicture(const RgbImage& screen, const std::array<std::
   std::string out;
   if (rows <= 0 || cols <= 0) return out;
   RgbImage cells = ScaleToCells(screen, rows, cols);
+  if (colours == TerminalColours::k256) OrderedDither(cells);
   out.reserve(static_cast<std::size_t>(rows * cols) * 12);
   out += "\033[0m";
   auto at = [&](int x, int y) {
