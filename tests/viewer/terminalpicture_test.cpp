@@ -83,6 +83,18 @@ TEST(TerminalPicture, EachCellShowsTwoPixelsWithTheUpperHalfBlock) {
   EXPECT_EQ(big.substr(big.size() - 4), "\033[0m");
 }
 
+TEST(TerminalPicture, With256ColoursAnInBetweenColourMixesTheLevelsAroundIt) {
+  std::array<std::string, kGraphicsTextRows> noText{};
+  // Red 155 lies halfway between the cube levels 135 (index 88) and 175
+  // (index 124): the cells mix both.  Pure red stays pure.
+  std::string mixed = RenderTerminalPicture(Solid(64, 64, {155, 0, 0}), noText, 4, 8, TerminalColours::k256);
+  EXPECT_NE(mixed.find(";5;88m"), std::string::npos);
+  EXPECT_NE(mixed.find(";5;124m"), std::string::npos);
+  std::string pure = RenderTerminalPicture(Solid(64, 64, {255, 0, 0}), noText, 4, 8, TerminalColours::k256);
+  for (std::size_t p = pure.find(";5;"); p != std::string::npos; p = pure.find(";5;", p + 1))
+    EXPECT_EQ(pure.substr(p, 7), ";5;196m");
+}
+
 TEST(TerminalPicture, TextOfTheGraphicsScreenLandsOnTheCellsThatCoverIt) {
   std::array<std::string, kGraphicsTextRows> text{};
   text[13] = std::string(1, '\0') + "Grafik";  // row 14, column 2
