@@ -1,6 +1,8 @@
 // The trainer's start-up as a whole program in scripted mode: the main
 // screen, the files it creates, and every failure of its checks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "services/cp437.h"
 #include "services/filecrpt.h"
@@ -50,6 +52,25 @@ TEST_F(Startup, MissingPrinterFileIsCreatedWithM) {
   auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey());
   EXPECT_EQ(dir_.Read("PRINTER.DAX"), "M\r\n");
   EXPECT_EQ(run.Final().Attr(24, 1), 1);  // the start-up went on to the main screen
+}
+
+TEST_F(Startup, AnUnreadablePrinterFileIsLeftAsItIs) {
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0777), 0);
+  dir_.Write("PRINTER.DAX", "L\r\n");
+  ASSERT_EQ(::chmod(dir_.File("PRINTER.DAX").c_str(), 0), 0);
+  // Run as a user the file is closed to (the superuser reads any file).
+  std::string program = "sapi_5a";
+  if (::getuid() == 0) {
+    dir_.Write("unprivileged", "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                   testsupport::BinDir() + "/sapi_5a\n");
+    ASSERT_EQ(::chmod(dir_.File("unprivileged").c_str(), 0755), 0);
+    program = dir_.File("unprivileged");
+  }
+  auto run = RunScripted(program, dir_, testsupport::TitleKey());
+  ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+  EXPECT_EQ(run.Final().Attr(24, 1), 1) << run.errorOutput;  // the main screen
+  ASSERT_EQ(::chmod(dir_.File("PRINTER.DAX").c_str(), 0644), 0);
+  EXPECT_EQ(dir_.Read("PRINTER.DAX"), "L\r\n");
 }
 
 // A missing SATZ.DAX or screen image shows the missing-files box, and after a

@@ -107,7 +107,10 @@ int RunTrainerOnce() {
     auto items = bank::TextItems(*content, 1);
     t.printerKind = items.empty() ? "" : items[0];
   } else {
-    HandleStartupError(services::kFileNotFound);
+    // Only a missing file is made anew; one that is there but cannot be
+    // read stays as it is (its owner's setting), and the kind stays empty.
+    if (!services::FileExists("PRINTER.DAX")) HandleStartupError(services::kFileNotFound);
+    t.errorContext = 0;
     t.printerKind.clear();
   }
   // 5.
