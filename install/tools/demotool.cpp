@@ -48,6 +48,15 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// A fault of a source file, as "file:line: message"; the exit status 1.
+int ReportSourceError(const std::string& source, int line, const char* what) {
+  if (line > 0)
+    std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), line, what);
+  else
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), what);
+  return 1;
+}
+
 int BuildBankFiles(const std::vector<std::string>& args) {
   if (args.size() != 5) return Usage();
   const std::string &topics = args[1], &keywords = args[2], &exam = args[3], &outdir = args[4];
@@ -62,11 +71,7 @@ int BuildBankFiles(const std::vector<std::string>& args) {
                          : e.source == "keyword list" ? keywords
                          : e.source == "exam list"    ? exam
                                                       : folder + "/" + e.source;
-    if (e.line > 0)
-      std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), e.line, e.what());
-    else
-      std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
-    return 1;
+    return ReportSourceError(source, e.line, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "demotool: %s\n", e.what());
     return 1;
@@ -110,11 +115,7 @@ int Run(const std::vector<std::string>& args) {
       return Usage();
     }
   } catch (const SourceError& e) {
-    if (e.line > 0)
-      std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), e.line, e.what());
-    else
-      std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
-    return 1;
+    return ReportSourceError(source, e.line, e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "demotool: %s\n", e.what());
     return 1;
