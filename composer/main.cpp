@@ -1,5 +1,9 @@
 // klausur: the exam composer of SAPIENTRON.
 #include "composer/composer.h"
 #include "console/runtime.h"
+#include "services/installation.h"
 
-int main() { return console::RunProgram(composer::RunComposer); }
+int main() {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("klausur");
+  return console::RunProgram(composer::RunComposer);
+}

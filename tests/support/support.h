@@ -107,7 +107,13 @@ struct RunResult {
 // built next to the trainer.
 std::string TitleKey();
 
-// Runs program (a name in build/bin) in dir with the key script, the fixed
+// A copy of the program (a name in build/bin) in a folder of its own inside
+// dir (skipped by directory listings of dir, its name begins with a dot):
+// the programs it looks for beside itself are not there, so it finds those
+// that a test puts into dir, the installation.  Returns its path.
+std::string ProgramCopy(const TempDir& dir, const std::string& program);
+
+// Runs program (a name in build/bin, or a path) in dir with the key script, the fixed
 // clock and extra environment variables; no terminal is used.
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
                       const std::string& time = "22.12.2026 09:00:00",

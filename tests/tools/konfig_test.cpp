@@ -22,8 +22,9 @@ void WriteScript(const TempDir& dir, const std::string& name, const std::string&
 
 TEST(Konfig, TheTrainerRunsAsChildAndTheMenuComesBack) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   WriteScript(dir, "sapi_5a", "echo \"$#\" > TRAINER.RAN\n");
-  auto run = RunScripted("konfig", dir, "Enter\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Enter\nsnapshot\nEsc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("TRAINER.RAN"), "0\n");
   ASSERT_GE(run.screens.size(), 1u);
@@ -37,10 +38,11 @@ TEST(Konfig, ToolsReplaceKonfig) {
   };
   for (const Case& c : {Case{2, "klausur"}, Case{3, "ascii"}, Case{4, "wandler"}, Case{5, "fueger"}}) {
     TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
     WriteScript(dir, c.program, "echo \"$#\" > TOOL.RAN\n");
     std::string keys;
     for (int i = 1; i < c.entry; ++i) keys += "Down\n";
-    auto run = RunScripted("konfig", dir, keys + "Enter\n");
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, keys + "Enter\n");
     EXPECT_EQ(run.status, 0) << c.program << run.errorOutput;
     EXPECT_EQ(dir.Read("TOOL.RAN"), "0\n") << c.program;
   }
@@ -48,6 +50,7 @@ TEST(Konfig, ToolsReplaceKonfig) {
 
 TEST(Konfig, AMissingProgramIsReportedAndTheMenuStays) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   // A konfig of its own in the directory: no fueger here or beside it.
   std::filesystem::copy_file(testsupport::BinDir() + "/konfig", dir.File("konfig"));
   auto run = RunScripted(dir.File("konfig"), dir, "Down\nDown\nDown\nDown\nEnter\nsnapshot\ntext x\nsnapshot\nEsc\n");
@@ -70,7 +73,7 @@ TEST(Konfig, EditsATextFileInUtf8AndKeepsCp437WithCrLf) {
               "sed -i 's/Erste Gruppe/Größe und Maß/' \"$1\"\n"
               "printf '30  21   Dritte\\n' >> \"$1\"\n");
   // Entry 6 (text files), then THEMEN.DAX (second entry), then back and end.
-  auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nEsc\nEsc\n", "22.12.2026 09:00:00",
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nEsc\nEsc\n", "22.12.2026 09:00:00",
                          {{"VISUAL", ""}, {"EDITOR", dir.File("editor")}});
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("THEMEN.DAX"), "10  1    Größe und Maß\r\n20  11   Zweite Gruppe\r\n30  21   Dritte\r\n"_cp);
@@ -80,10 +83,11 @@ TEST(Konfig, EditsATextFileInUtf8AndKeepsCp437WithCrLf) {
 
 TEST(Konfig, OffersTheTextsAndTheExportedTopicFiles) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   dir.Write("INFO.TXT", "x\r\n");
   dir.Write("THEMA2.ASC", "#\r\n");
   dir.Write("THEMA1.ASC", "#\r\n");
-  auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nsnapshot\nEsc\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Down\nDown\nDown\nDown\nDown\nEnter\nsnapshot\nEsc\nEsc\n");
   ASSERT_GE(run.screens.size(), 1u);
   const auto& s = run.screens[0];
   for (const char* name : {"SATZ.DAX", "PRINTER.DAX", "INFO.TXT", "THEMA1.ASC", "THEMA2.ASC"})
@@ -101,7 +105,7 @@ TEST(Konfig, AnEditThatCannotBeKeptLeavesTheFile) {
     TempDir dir;
     dir.Write("THEMEN.DAX", "10  1    Erste Gruppe\r\n20  11   Zweite Gruppe\r\n");
     WriteScript(dir, "editor", c.editor);
-    auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nsnapshot\ntext x\nEsc\nEsc\n",
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nsnapshot\ntext x\nEsc\nEsc\n",
                            "22.12.2026 09:00:00", {{"VISUAL", dir.File("editor") + " --wait"}});
     EXPECT_EQ(run.status, 0) << c.name << run.errorOutput;
     EXPECT_EQ(dir.Read("THEMEN.DAX"), "10  1    Erste Gruppe\r\n20  11   Zweite Gruppe\r\n") << c.name;

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/installation.h"
 #include "tools/ascii/ascii.h"
 
-int main() { return console::RunProgram(ascii::RunAscii); }
+int main() {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("ascii");
+  return console::RunProgram(ascii::RunAscii);
+}

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/installation.h"
 #include "tools/fueger/fueger.h"
 
-int main() { return console::RunProgram(fueger::RunFueger); }
+int main() {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("fueger");
+  return console::RunProgram(fueger::RunFueger);
+}

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/installation.h"
 #include "tools/konfig/konfig.h"
 
-int main() { return console::RunProgram(konfig::RunKonfig); }
+int main() {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("konfig");
+  return console::RunProgram(konfig::RunKonfig);
+}
