@@ -1,0 +1,331 @@
+#include "tools/neu/neu.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "bank/linefiles.h"
+#include "services/installation.h"
+
+namespace neu {
+
+namespace {
+
+constexpr const char* kUsage = "Aufruf: sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE]";
+
+struct Options {
+  std::string directory;
+  bool demo = false;
+  std::optional<std::string> group;
+};
+
+// The parsed command line, or nothing after the usage was shown.
+std::optional<Options> ParseArguments(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--demo") {
+      o.demo = true;
+    } else if (args[i] == "--gruppe" && i + 1 < args.size() && !o.group) {
+      o.group = args[++i];
+    } else if (args[i].starts_with("-") || !o.directory.empty()) {
+      std::fprintf(stderr, "%s\n", kUsage);
+      return std::nullopt;
+    } else {
+      o.directory = args[i];
+    }
+  }
+  if (o.directory.empty()) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return std::nullopt;
+  }
+  return o;
+}
+
+void Fault(const std::string& what) { std::fprintf(stderr, "sapientron-neu: %s\n", what.c_str()); }
+void Fault(const std::string& what, int error) { Fault(what + ": " + std::strerror(error)); }
+
+// The demo installation of the suite, found from where this program lives.
+std::string TemplateDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string self(buf, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + SAPIENTRON_TEMPLATE_FROM_PROGRAMS;
+}
+
+std::optional<std::string> ReadSource(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return data;
+}
+
+// One file of the new installation and its content.
+struct NewFile {
+  std::string name;
+  std::string content;
+};
+
+// The regular files of the template directory, by name.
+std::optional<std::vector<std::string>> TemplateNames(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    struct stat st;
+    if (name != "." && name != ".." && ::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+// The frame every installation takes from the demo: screens, session
+// sizes, grade thresholds, printer kind, letterheads, manual and help texts,
+// the exchange-format example and the title picture.
+const std::vector<std::string>& FrameNames() {
+  static const std::vector<std::string> names = {
+      "bild.scr",    "auswert.Scr", "ANALYSE.SCR",  "asci.scr",  "fueger.scr",   "ANZFRAGN.DAX",
+      "THMFRAG.DAX", "SATZ.DAX",    "PRINTER.DAX",  "FIKAT.CHR", "FIKAS.CHR",    "BEDIENG.DAX",
+      "VERZEICH.DAX", "sahelp.dax", "BEISPIEL.TXT", "TITEL.PCX"};
+  return names;
+}
+
+std::string SettingsText(const std::string& password) {
+  return "# SAPIENTRON.INI - Einstellungen dieser Installation (angelegt von sapientron-neu).\n"
+         "# Zeilen \"name = wert\"; # beginnt eine Bemerkung.\n"
+         "\n"
+         "# Passwort des Uebersichtsbenutzers @@SA, neu und zufaellig fuer diese Installation.\n"
+         "overview_password = " + password + "\n"
+         "\n"
+         "# Schluessel der verschluesselten Dateien (MASTER.DAX, USERSN.DAX, FIKAT.CHR,\n"
+         "# FIKAS.CHR): es gilt die Vorgabe, damit Dateien anderer Installationen lesbar\n"
+         "# bleiben.  Ein eigener Schluessel macht alle vorhandenen Dateien dieser Art\n"
+         "# unlesbar.\n"
+         "# scramble_key = ...\n"
+         "# mix_constant = ...\n";
+}
+
+// Everything the new installation holds, read before anything is written.
+std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bool demo, const std::string& password) {
+  std::vector<std::string> names;
+  if (demo) {
+    auto all = TemplateNames(templateDir);
+    if (!all) {
+      Fault("die Demo-Installation " + templateDir + " ist nicht lesbar", errno);
+      return std::nullopt;
+    }
+    names = *all;
+  } else {
+    names = FrameNames();
+  }
+  std::vector<NewFile> files;
+  for (const std::string& name : names) {
+    auto content = ReadSource(templateDir + "/" + name);
+    if (!content) {
+      Fault("die Datei " + name + " der Demo-Installation " + templateDir + " ist nicht lesbar", errno);
+      return std::nullopt;
+    }
+    files.push_back({name, *content});
+  }
+  if (!demo) {
+    // An empty bank with one topic, and its exchange file holding the
+    // example record, ready to be edited and imported.
+    for (const char* empty : {"FRAGEN.DAX", "HELP.DAX", "VERZ.DAX", "STICHWT.DAX", "GRAFIK.DAX"})
+      files.push_back({empty, ""});
+    files.push_back({"THEMEN.DAX", *bank::TopicLine(0, 0, "Thema 1") + "\r\n"});
+    for (const NewFile& f : files)
+      if (f.name == "BEISPIEL.TXT") files.push_back({"THEMA1.ASC", f.content});
+  }
+  // The two files every learner writes exist from the start, so they carry
+  // the installation's modes (the scrambled form of an empty file is empty).
+  for (const char* shared : {"MASTER.DAX", "USERSN.DAX"}) {
+    bool there = false;
+    for (const NewFile& f : files) there = there || f.name == shared;
+    if (!there) files.push_back({shared, ""});
+  }
+  files.push_back({"SAPIENTRON.INI", SettingsText(password)});
+  return files;
+}
+
+// The installation directory, opened; created (private) when missing.
+// Refused when it already holds anything.
+int OpenTargetDirectory(const std::string& path, bool& created) {
+  created = ::mkdir(path.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) {
+    Fault("das Verzeichnis " + path + " kann nicht angelegt werden", errno);
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    Fault(path + " ist kein zugängliches Verzeichnis", errno);
+    return -1;
+  }
+  if (::fchdir(fd) != 0) {
+    Fault("in das Verzeichnis " + path + " kann nicht gewechselt werden", errno);
+    ::close(fd);
+    return -1;
+  }
+  if (services::IsInstallation()) {
+    Fault(path + " enthält bereits eine SAPIENTRON-Installation; es wird nichts verändert");
+    ::close(fd);
+    return -1;
+  }
+  DIR* d = ::opendir(".");
+  bool empty = d != nullptr;
+  while (d && empty)
+    if (dirent* e = ::readdir(d); !e)
+      break;
+    else
+      empty = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
+  if (d) ::closedir(d);
+  if (!empty) {
+    Fault(path + " ist nicht leer; eine Installation braucht ein neues oder leeres Verzeichnis");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct Modes {
+  gid_t group;  // (gid_t)-1: keep
+  mode_t directory;
+  mode_t file;
+};
+
+bool WriteNewFile(int dirFd, const NewFile& f, const Modes& m) {
+  // Created exclusively and never through a link; readable by nobody else
+  // until it has its group and final mode.
+  int fd = ::openat(dirFd, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Fault("die Datei " + f.name + " kann nicht angelegt werden", errno);
+    return false;
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < f.content.size()) {
+    ssize_t n = ::write(fd, f.content.data() + done, f.content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && (m.group == static_cast<gid_t>(-1) || ::fchown(fd, static_cast<uid_t>(-1), m.group) == 0);
+  ok = ok && ::fchmod(fd, m.file) == 0 && ::fsync(fd) == 0;
+  int error = errno;
+  ::close(fd);
+  if (!ok) {
+    ::unlinkat(dirFd, f.name.c_str(), 0);
+    Fault("die Datei " + f.name + " kann nicht geschrieben werden", error);
+  }
+  return ok;
+}
+
+void RemoveCreated(int dirFd, const std::vector<NewFile>& files, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) ::unlinkat(dirFd, files[i].name.c_str(), 0);
+}
+
+void Report(const std::string& directory, const Options& o, const std::string& password) {
+  std::printf("SAPIENTRON-Installation angelegt in %s (%s).\n", directory.c_str(),
+              o.demo ? "mit den Daten der Demo-Installation" : "leere Fragenbank, Beispielsatz in THEMA1.ASC");
+  if (o.group)
+    std::printf("Gruppe %s: Verzeichnis 2770 (setgid), Dateien 0660; für andere Benutzer nicht lesbar.\n",
+                o.group->c_str());
+  else
+    std::printf("Nur für diesen Benutzer (Verzeichnis 0700, Dateien 0600); für eine Klasse: --gruppe GRUPPE.\n");
+  std::printf("Passwort des Übersichtsbenutzers @@SA: %s\n", password.c_str());
+  std::printf("  (wird nur jetzt angezeigt; es steht in SAPIENTRON.INI)\n");
+  std::printf("Der Schlüssel der verschlüsselten Dateien bleibt die Vorgabe, damit vorhandene Daten "
+              "(MASTER.DAX, USERSN.DAX) anderer Installationen lesbar bleiben.\n");
+  if (!o.demo)
+    std::printf("Fragen eintragen: sapientron-konfig, TEXTDATEI BEARBEITEN, THEMA1.ASC; "
+                "dann IMPORT VON ASCII NACH DAX.\n");
+  std::printf("Start: cd %s && sapi_5a\n", directory.c_str());
+}
+
+}  // namespace
+
+std::string NewPassword() {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+  // Bytes at or above the largest multiple of the alphabet's size are drawn
+  // again, so every character is equally likely.
+  constexpr unsigned kLimit = 256 / kAlphabet.size() * kAlphabet.size();
+  std::string password;
+  while (password.size() < 8) {
+    unsigned char byte;
+    if (::getrandom(&byte, 1, 0) != 1) continue;
+    if (byte < kLimit) password.push_back(kAlphabet[byte % kAlphabet.size()]);
+  }
+  return password;
+}
+
+int RunNeu(const std::vector<std::string>& args) {
+  auto options = ParseArguments(args);
+  if (!options) return 2;
+  Modes modes{static_cast<gid_t>(-1), 0700, 0600};
+  if (options->group) {
+    const group* g = ::getgrnam(options->group->c_str());
+    if (!g) {
+      Fault("die Gruppe " + *options->group + " gibt es nicht");
+      return 1;
+    }
+    modes = {g->gr_gid, 02770, 0660};
+  }
+  const std::string templateDir = TemplateDirectory();
+  struct stat st;
+  if (::stat(templateDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Fault("die Demo-Installation der Suite fehlt (erwartet in " + templateDir +
+          "); sapientron-neu arbeitet nur aus einer installierten Suite");
+    return 1;
+  }
+  const std::string password = NewPassword();
+  auto files = PlanFiles(templateDir, options->demo, password);
+  if (!files) return 1;
+
+  bool created = false;
+  int dirFd = OpenTargetDirectory(options->directory, created);
+  if (dirFd < 0) return 1;
+  struct stat before;
+  ::fstat(dirFd, &before);
+  bool ok = (modes.group == static_cast<gid_t>(-1) || ::fchown(dirFd, static_cast<uid_t>(-1), modes.group) == 0) &&
+            ::fchmod(dirFd, modes.directory) == 0;
+  if (!ok) Fault("Gruppe und Rechte des Verzeichnisses " + options->directory + " lassen sich nicht setzen", errno);
+  std::size_t written = 0;
+  while (ok && written < files->size()) {
+    ok = WriteNewFile(dirFd, (*files)[written], modes);
+    if (ok) ++written;
+  }
+  if (!ok) {
+    RemoveCreated(dirFd, *files, written);
+    if (!created) {
+      // An empty directory that was there before is left as it was found.
+      if (::fchown(dirFd, static_cast<uid_t>(-1), before.st_gid) != 0 || ::fchmod(dirFd, before.st_mode & 07777) != 0)
+        Fault("Gruppe und Rechte des Verzeichnisses " + options->directory + " bleiben geändert", errno);
+    }
+    ::close(dirFd);
+    if (created) ::rmdir(options->directory.c_str());
+    Fault("keine Installation angelegt");
+    return 1;
+  }
+  ::fsync(dirFd);
+  ::close(dirFd);
+  Report(options->directory, *options, password);
+  return 0;
+}
+
+}  // namespace neu
