@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "console/console.h"
+
+#include <cstdio>
 #include "console/state.h"
 #include "services/cp437.h"
 #include "services/files.h"
@@ -404,8 +406,10 @@ double SecondsSinceMidnight() {
 
 std::string DateText() {
   std::tm tm = LocalTime(NowEpoch());
-  return services::TwoDigits(tm.tm_mon + 1) + "-" + services::TwoDigits(tm.tm_mday) + "-" +
-         std::to_string(tm.tm_year + 1900);
+  // Always ten characters: callers cut the year's last two digits out.
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", tm.tm_year + 1900);
+  return services::TwoDigits(tm.tm_mon + 1) + "-" + services::TwoDigits(tm.tm_mday) + "-" + year;
 }
 
 std::string TimeText() {

@@ -41,8 +41,12 @@ std::string g_restoreSequence;  // leaves the alternate screen, shows the cursor
 volatile sig_atomic_t g_resized = 0;
 
 void OnFatalSignal(int sig) {
+  // While a child program runs, the terminal is the child's: it ends first
+  // and gives the terminal back itself, so it is restored once, not twice.
+  const bool childHadTerminal = RunningChild() > 0;
+  EndRunningChild(2000);
   if (g_haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
-  if (!g_restoreSequence.empty()) {
+  if (!childHadTerminal && !g_restoreSequence.empty()) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_restoreSequence.data(), g_restoreSequence.size());
     (void)ignored;
   }

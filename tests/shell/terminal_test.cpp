@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "services/cp437.h"
@@ -133,6 +134,38 @@ TEST(ShellTerminal, CrashGivesTheTerminalBack) {
     ::kill(tmux.ProgramPid(), sig);
     EXPECT_EQ(tmux.WaitForExit(), 128 + sig);
     EXPECT_FALSE(ScreenHas(tmux, "MENÜAUSWAHL"));
+  }
+}
+
+// The picture viewer never outlives the trainer: whether the trainer is
+// ended by a signal it handles or killed outright, the viewer it waits for
+// ends with it, and the terminal is given back.
+TEST(ShellTerminal, TheViewerEndsWithTheTrainer) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (testsupport::TitleKey().empty()) GTEST_SKIP() << "no viewer built";
+  for (int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    // The shell stays after the trainer, as a login shell would: nothing
+    // but the trainer's end can end the viewer.
+    TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a; sleep 8");
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    const int trainer = tmux.ProgramPid();
+    ASSERT_GT(trainer, 0);
+    int viewer = 0;
+    std::ifstream("/proc/" + std::to_string(trainer) + "/task/" + std::to_string(trainer) + "/children") >> viewer;
+    ASSERT_GT(viewer, 0) << "the viewer runs as the trainer's child";
+    ::kill(trainer, sig);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      // A zombie has ended too; its parent (the init process) reaps it.
+      std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+      std::string pid, name, state;
+      gone = !(stat >> pid >> name >> state) || state == "Z";
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "viewer " << viewer << " still runs";
   }
 }
 
