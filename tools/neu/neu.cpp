@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -150,16 +152,14 @@ std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bo
     for (const char* empty : {"FRAGEN.DAX", "HELP.DAX", "VERZ.DAX", "STICHWT.DAX", "GRAFIK.DAX"})
       files.push_back({empty, ""});
     files.push_back({"THEMEN.DAX", *bank::TopicLine(0, 0, "Thema 1") + "\r\n"});
-    for (const NewFile& f : files)
-      if (f.name == "BEISPIEL.TXT") files.push_back({"THEMA1.ASC", f.content});
+    auto example = std::find_if(files.begin(), files.end(), [](const NewFile& f) { return f.name == "BEISPIEL.TXT"; });
+    if (example != files.end()) files.push_back({"THEMA1.ASC", example->content});
   }
   // The two files every learner writes exist from the start, so they carry
   // the installation's modes (the scrambled form of an empty file is empty).
-  for (const char* shared : {"MASTER.DAX", "USERSN.DAX"}) {
-    bool there = false;
-    for (const NewFile& f : files) there = there || f.name == shared;
-    if (!there) files.push_back({shared, ""});
-  }
+  for (const char* shared : {"MASTER.DAX", "USERSN.DAX"})
+    if (std::none_of(files.begin(), files.end(), [&](const NewFile& f) { return f.name == shared; }))
+      files.push_back({shared, ""});
   files.push_back({"SAPIENTRON.INI", SettingsText(password)});
   return files;
 }
@@ -187,15 +187,8 @@ int OpenTargetDirectory(const std::string& path, bool& created) {
     ::close(fd);
     return -1;
   }
-  DIR* d = ::opendir(".");
-  bool empty = d != nullptr;
-  while (d && empty)
-    if (dirent* e = ::readdir(d); !e)
-      break;
-    else
-      empty = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
-  if (d) ::closedir(d);
-  if (!empty) {
+  std::error_code ec;
+  if (!std::filesystem::is_empty(".", ec) || ec) {
     Fault(path + " ist nicht leer; eine Installation braucht ein neues oder leeres Verzeichnis");
     ::close(fd);
     return -1;
