@@ -154,14 +154,14 @@ TEST_F(InstalledSuite, NewInstallationsArePrivateOrBelongToTheirGroupWithEveryFi
   struct Case {
     const char* name;
     std::vector<std::string> options;
-    mode_t directory, file;
+    mode_t directory, file, settings;
     gid_t group;
   };
   const std::vector<Case> cases = {
-      {"Private", {}, 0700, 0600, ::getegid()},
-      {"PrivateDemo", {"--demo"}, 0700, 0600, ::getegid()},
-      {"Group", {"--gruppe", other->first}, 02770, 0660, other->second},
-      {"GroupDemo", {"--demo", "--gruppe", other->first}, 02770, 0660, other->second},
+      {"Private", {}, 0700, 0600, 0600, ::getegid()},
+      {"PrivateDemo", {"--demo"}, 0700, 0600, 0600, ::getegid()},
+      {"Group", {"--gruppe", other->first}, 02771, 0660, 0640, other->second},
+      {"GroupDemo", {"--demo", "--gruppe", other->first}, 02771, 0660, 0640, other->second},
   };
   for (const Case& c : cases) {
     TempDir parent;
@@ -177,7 +177,8 @@ TEST_F(InstalledSuite, NewInstallationsArePrivateOrBelongToTheirGroupWithEveryFi
     for (auto& e : fs::directory_iterator(dir)) {
       ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
       EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name << e.path();
-      EXPECT_EQ(st.st_mode & 07777, c.file) << c.name << e.path();
+      EXPECT_EQ(st.st_mode & 07777, e.path().filename() == "SAPIENTRON.INI" ? c.settings : c.file)
+          << c.name << e.path();
       EXPECT_EQ(st.st_gid, c.group) << c.name << e.path();
       ++files;
     }

@@ -23,6 +23,7 @@ namespace neu {
 
 namespace {
 
+constexpr const char* kSettingsFile = "SAPIENTRON.INI";
 constexpr const char* kUsage = "Aufruf: sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE]";
 
 struct Options {
@@ -160,7 +161,7 @@ std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bo
   for (const char* shared : {"MASTER.DAX", "USERSN.DAX"})
     if (std::none_of(files.begin(), files.end(), [&](const NewFile& f) { return f.name == shared; }))
       files.push_back({shared, ""});
-  files.push_back({"SAPIENTRON.INI", SettingsText(password)});
+  files.push_back({kSettingsFile, SettingsText(password)});
   return files;
 }
 
@@ -200,9 +201,10 @@ struct Modes {
   gid_t group;  // (gid_t)-1: keep
   mode_t directory;
   mode_t file;
+  mode_t settings;  // SAPIENTRON.INI, which no program writes
 };
 
-bool WriteNewFile(int dirFd, const NewFile& f, const Modes& m) {
+bool WriteNewFile(int dirFd, const NewFile& f, gid_t group, mode_t mode) {
   // Created exclusively and never through a link; readable by nobody else
   // until it has its group and final mode.
   int fd = ::openat(dirFd, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -218,8 +220,8 @@ bool WriteNewFile(int dirFd, const NewFile& f, const Modes& m) {
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  ok = ok && (m.group == static_cast<gid_t>(-1) || ::fchown(fd, static_cast<uid_t>(-1), m.group) == 0);
-  ok = ok && ::fchmod(fd, m.file) == 0 && ::fsync(fd) == 0;
+  ok = ok && (group == static_cast<gid_t>(-1) || ::fchown(fd, static_cast<uid_t>(-1), group) == 0);
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   int error = errno;
   ::close(fd);
   if (!ok) {
@@ -237,7 +239,8 @@ void Report(const std::string& directory, const Options& o, const std::string& p
   std::printf("SAPIENTRON-Installation angelegt in %s (%s).\n", directory.c_str(),
               o.demo ? "mit den Daten der Demo-Installation" : "leere Fragenbank, Beispielsatz in THEMA1.ASC");
   if (o.group)
-    std::printf("Gruppe %s: Verzeichnis 2770 (setgid), Dateien 0660; für andere Benutzer nicht lesbar.\n",
+    std::printf("Gruppe %s: Verzeichnis 2771 (setgid, für andere nur zu betreten), Dateien 0660, "
+                "SAPIENTRON.INI 0640; für andere Benutzer nicht lesbar.\n",
                 o.group->c_str());
   else
     std::printf("Nur für diesen Benutzer (Verzeichnis 0700, Dateien 0600); für eine Klasse: --gruppe GRUPPE.\n");
@@ -270,14 +273,14 @@ std::string NewPassword() {
 int RunNeu(const std::vector<std::string>& args) {
   auto options = ParseArguments(args);
   if (!options) return 2;
-  Modes modes{static_cast<gid_t>(-1), 0700, 0600};
+  Modes modes{static_cast<gid_t>(-1), 0700, 0600, 0600};
   if (options->group) {
     const group* g = ::getgrnam(options->group->c_str());
     if (!g) {
       Fault("die Gruppe " + *options->group + " gibt es nicht");
       return 1;
     }
-    modes = {g->gr_gid, 02770, 0660};
+    modes = {g->gr_gid, 02771, 0660, 0640};
   }
   const std::string templateDir = TemplateDirectory();
   struct stat st;
@@ -300,7 +303,8 @@ int RunNeu(const std::vector<std::string>& args) {
   if (!ok) Fault("Gruppe und Rechte des Verzeichnisses " + options->directory + " lassen sich nicht setzen", errno);
   std::size_t written = 0;
   while (ok && written < files->size()) {
-    ok = WriteNewFile(dirFd, (*files)[written], modes);
+    const NewFile& f = (*files)[written];
+    ok = WriteNewFile(dirFd, f, modes.group, f.name == kSettingsFile ? modes.settings : modes.file);
     if (ok) ++written;
   }
   if (!ok) {

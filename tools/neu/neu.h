@@ -13,9 +13,12 @@
 //
 // The directory must be new or empty.  Without --gruppe the installation is
 // private to the creating account (directory 0700, files 0600); with
-// --gruppe the directory belongs to the group and is setgid (2770), and every
-// file is group read/write (0660).  Files are created exclusively, never
-// through a link, and are never readable beyond those modes.
+// --gruppe the directory belongs to the group and is setgid, others may only
+// enter it (2771: learners outside the group reach the data through a setgid
+// trainer), every data file is group read/write (0660) and SAPIENTRON.INI,
+// which no program writes, group readable (0640).  Files are created
+// exclusively, never through a link, and are never readable beyond those
+// modes.
 #pragma once
 #include <string>
 #include <vector>
