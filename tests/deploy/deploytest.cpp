@@ -11,7 +11,7 @@
 #include "bank/records.h"
 #include "services/cp437.h"
 #include "services/filecrpt.h"
-#include "services/settings.h"
+#include "services/files.h"
 #include "services/strings.h"
 
 namespace deploytest {
@@ -66,6 +66,24 @@ Outcome CreateInstallation(const std::string& root, const std::string& directory
   return Execute(argv);
 }
 
+services::Settings SettingsIn(const std::string& dir) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  services::ReloadSettings();
+  const services::Settings settings = services::GetSettings();
+  fs::current_path(previous);
+  services::ReloadSettings();
+  return settings;
+}
+
+std::vector<std::string> ScrambledLinesIn(const std::string& dir, const std::string& name) {
+  const services::Settings settings = SettingsIn(dir);
+  auto content = services::ReadWholeFile(dir + "/" + name);
+  if (!content) return {};
+  services::ScrambleBytes(*content, settings.scrambleKey, settings.mixConstant);
+  return services::SplitLines(*content);
+}
+
 std::string PrintedPassword(const std::string& output) {
   const std::string mark = "Passwort des Übersichtsbenutzers @@SA: ";
   auto at = output.find(mark);
@@ -104,15 +122,9 @@ void ExpectExamLogged(const testsupport::RunResult& run, const testsupport::Temp
   EXPECT_TRUE(run.screens[0].Contains("MENÜAUSWAHL MIT")) << run.screens[0].Row(25);
   EXPECT_TRUE(run.Final().Contains("*** SAPIENTRON-AUSWERTUNG ***")) << run.Final().Row(1);
 
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.Path());
-  services::ReloadSettings();
-  auto lines = services::ReadScrambledLines("MASTER.DAX", services::GetSettings().scrambleKey);
-  fs::current_path(previous);
-  services::ReloadSettings();
-  ASSERT_TRUE(lines.has_value());
-  ASSERT_EQ(lines->size(), 1u);
-  const std::string& line = lines->front();
+  const auto lines = ScrambledLinesIn(dir.Path(), "MASTER.DAX");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string& line = lines.front();
   ASSERT_GE(line.size(), 112u) << line;
   EXPECT_EQ(services::TrimRight(line.substr(0, 11)), "Prüfer"_cp);
   EXPECT_EQ(line.substr(56, 2), " 2");   // two questions

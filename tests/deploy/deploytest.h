@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/settings.h"
 #include "support.h"
 
 namespace deploytest {
@@ -26,6 +27,11 @@ Outcome InstallInto(const std::string& prefix);
 // sapientron-neu of the suite installed at root (a prefix) for a directory.
 Outcome CreateInstallation(const std::string& root, const std::string& directory,
                            const std::vector<std::string>& options);
+
+// What the programs find in dir: its settings, and the lines of a
+// scrambled file read with them.
+services::Settings SettingsIn(const std::string& dir);
+std::vector<std::string> ScrambledLinesIn(const std::string& dir, const std::string& name);
 
 // The overview password printed by sapientron-neu, or empty.
 std::string PrintedPassword(const std::string& output);

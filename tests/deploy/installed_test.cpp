@@ -244,17 +244,31 @@ TEST_F(InstalledSuite, EveryInstallationGetsItsOwnOverviewPasswordAndKeepsTheDef
     EXPECT_NE(made.out.find("bleibt die Vorgabe"), std::string::npos) << made.out;
     passwords.insert(printed);
     // What the trainer reads there.
-    const fs::path previous = fs::current_path();
-    fs::current_path(inst.Path());
-    services::ReloadSettings();
-    const services::Settings read = services::GetSettings();
-    fs::current_path(previous);
-    services::ReloadSettings();
+    const services::Settings read = deploytest::SettingsIn(inst.Path());
     EXPECT_EQ(read.overviewPassword, printed);
     EXPECT_EQ(read.scrambleKey, defaults.scrambleKey);
     EXPECT_EQ(read.mixConstant, defaults.mixConstant);
   }
   EXPECT_EQ(passwords.size(), 3u);
+}
+
+TEST_F(InstalledSuite, AKeyOfItsOwnScramblesTheLetterheadsAnewAndTheResultsLogWithIt) {
+  TempDir inst;
+  auto made = CreateInstallation(Root(), inst.Path(), {"--demo", "--neuer-schluessel"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("eigenen, neuen Schlüssel"), std::string::npos) << made.out;
+  const services::Settings defaults;
+  const services::Settings read = deploytest::SettingsIn(inst.Path());
+  EXPECT_NE(read.scrambleKey, defaults.scrambleKey);
+  EXPECT_NE(read.mixConstant, defaults.mixConstant);
+  EXPECT_EQ(read.scrambleKey.size(), defaults.scrambleKey.size());
+  // The letterhead reads as the demo's does with the default key.
+  const auto demo = deploytest::ScrambledLinesIn(Root() + "/share/sapientron/demo", "FIKAT.CHR");
+  EXPECT_GE(demo.size(), 13u);
+  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "FIKAT.CHR"), demo);
+  EXPECT_NE(inst.Read("FIKAT.CHR"), ReadFile(Root() + "/share/sapientron/demo/FIKAT.CHR"));
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
 }
 
 TEST_F(InstalledSuite, AnEmptyBankIsFilledFromItsExampleFileAndThenExamined) {

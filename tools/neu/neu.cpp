@@ -17,18 +17,21 @@
 #include <string_view>
 
 #include "bank/linefiles.h"
+#include "services/filecrpt.h"
 #include "services/installation.h"
+#include "services/settings.h"
 
 namespace neu {
 
 namespace {
 
 constexpr const char* kSettingsFile = "SAPIENTRON.INI";
-constexpr const char* kUsage = "Aufruf: sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE]";
+constexpr const char* kUsage = "Aufruf: sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE] [--neuer-schluessel]";
 
 struct Options {
   std::string directory;
   bool demo = false;
+  bool newKey = false;
   std::optional<std::string> group;
 };
 
@@ -38,6 +41,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--demo") {
       o.demo = true;
+    } else if (args[i] == "--neuer-schluessel") {
+      o.newKey = true;
     } else if (args[i] == "--gruppe" && i + 1 < args.size() && !o.group) {
       o.group = args[++i];
     } else if (args[i].starts_with("-") || !o.directory.empty()) {
@@ -56,6 +61,22 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args) {
 
 void Fault(const std::string& what) { std::fprintf(stderr, "sapientron-neu: %s\n", what.c_str()); }
 void Fault(const std::string& what, int error) { Fault(what + ": " + std::strerror(error)); }
+
+// length characters drawn evenly from letters and digits that cannot be
+// mistaken for one another.
+std::string RandomText(std::size_t length) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+  // Bytes at or above the largest multiple of the alphabet's size are drawn
+  // again, so every character is equally likely.
+  constexpr unsigned kLimit = 256 / kAlphabet.size() * kAlphabet.size();
+  std::string text;
+  while (text.size() < length) {
+    unsigned char byte;
+    if (::getrandom(&byte, 1, 0) != 1) continue;
+    if (byte < kLimit) text.push_back(kAlphabet[byte % kAlphabet.size()]);
+  }
+  return text;
+}
 
 // The demo installation of the suite, found from where this program lives.
 std::string TemplateDirectory() {
@@ -110,14 +131,29 @@ const std::vector<std::string>& FrameNames() {
   return names;
 }
 
-std::string SettingsText(const std::string& password) {
-  return "# SAPIENTRON.INI - Einstellungen dieser Installation (angelegt von sapientron-neu).\n"
-         "# Zeilen \"name = wert\"; # beginnt eine Bemerkung.\n"
-         "\n"
-         "# Passwort des Uebersichtsbenutzers @@SA, neu und zufaellig fuer diese Installation.\n"
-         "overview_password = " + password + "\n"
-         "\n"
-         "# Schluessel der verschluesselten Dateien (MASTER.DAX, USERSN.DAX, FIKAT.CHR,\n"
+// The secrets of the new installation.
+struct Secrets {
+  std::string password;
+  services::Settings keys;  // the scrambling key and mixing constant in force
+  bool newKey = false;
+};
+
+std::string SettingsText(const Secrets& secrets) {
+  std::string text =
+      "# SAPIENTRON.INI - Einstellungen dieser Installation (angelegt von sapientron-neu).\n"
+      "# Zeilen \"name = wert\"; # beginnt eine Bemerkung.\n"
+      "\n"
+      "# Passwort des Uebersichtsbenutzers @@SA, neu und zufaellig fuer diese Installation.\n"
+      "overview_password = " + secrets.password + "\n"
+      "\n"
+      "# Schluessel der verschluesselten Dateien (MASTER.DAX, USERSN.DAX, FIKAT.CHR,\n";
+  if (secrets.newKey)
+    return text +
+           "# FIKAS.CHR): eigener Schluessel dieser Installation; Dateien dieser Art aus\n"
+           "# anderen Installationen sind hier nicht lesbar.\n"
+           "scramble_key = " + secrets.keys.scrambleKey + "\n"
+           "mix_constant = " + secrets.keys.mixConstant + "\n";
+  return text +
          "# FIKAS.CHR): es gilt die Vorgabe, damit Dateien anderer Installationen lesbar\n"
          "# bleiben.  Ein eigener Schluessel macht alle vorhandenen Dateien dieser Art\n"
          "# unlesbar.\n"
@@ -126,7 +162,7 @@ std::string SettingsText(const std::string& password) {
 }
 
 // Everything the new installation holds, read before anything is written.
-std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bool demo, const std::string& password) {
+std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bool demo, const Secrets& secrets) {
   std::vector<std::string> names;
   if (demo) {
     auto all = TemplateNames(templateDir);
@@ -147,6 +183,16 @@ std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bo
     }
     files.push_back({name, *content});
   }
+  // The letterheads are scrambled with the default key; a key of its own
+  // scrambles them anew.
+  if (secrets.newKey) {
+    const services::Settings defaults;
+    for (NewFile& f : files)
+      if (f.name == "FIKAT.CHR" || f.name == "FIKAS.CHR") {
+        services::ScrambleBytes(f.content, defaults.scrambleKey, defaults.mixConstant);
+        services::ScrambleBytes(f.content, secrets.keys.scrambleKey, secrets.keys.mixConstant);
+      }
+  }
   if (!demo) {
     // An empty bank with one topic, and its exchange file holding the
     // example record, ready to be edited and imported.
@@ -161,7 +207,7 @@ std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bo
   for (const char* shared : {"MASTER.DAX", "USERSN.DAX"})
     if (std::none_of(files.begin(), files.end(), [&](const NewFile& f) { return f.name == shared; }))
       files.push_back({shared, ""});
-  files.push_back({kSettingsFile, SettingsText(password)});
+  files.push_back({kSettingsFile, SettingsText(secrets)});
   return files;
 }
 
@@ -246,8 +292,12 @@ void Report(const std::string& directory, const Options& o, const std::string& p
     std::printf("Nur für diesen Benutzer (Verzeichnis 0700, Dateien 0600); für eine Klasse: --gruppe GRUPPE.\n");
   std::printf("Passwort des Übersichtsbenutzers @@SA: %s\n", password.c_str());
   std::printf("  (wird nur jetzt angezeigt; es steht in SAPIENTRON.INI)\n");
-  std::printf("Der Schlüssel der verschlüsselten Dateien bleibt die Vorgabe, damit vorhandene Daten "
-              "(MASTER.DAX, USERSN.DAX) anderer Installationen lesbar bleiben.\n");
+  if (o.newKey)
+    std::printf("Die verschlüsselten Dateien haben einen eigenen, neuen Schlüssel (in SAPIENTRON.INI); "
+                "MASTER.DAX und USERSN.DAX anderer Installationen sind hier nicht lesbar.\n");
+  else
+    std::printf("Der Schlüssel der verschlüsselten Dateien bleibt die Vorgabe, damit vorhandene Daten "
+                "(MASTER.DAX, USERSN.DAX) anderer Installationen lesbar bleiben.\n");
   if (!o.demo)
     std::printf("Fragen eintragen: sapientron-konfig, TEXTDATEI BEARBEITEN, THEMA1.ASC; "
                 "dann IMPORT VON ASCII NACH DAX.\n");
@@ -255,20 +305,6 @@ void Report(const std::string& directory, const Options& o, const std::string& p
 }
 
 }  // namespace
-
-std::string NewPassword() {
-  static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
-  // Bytes at or above the largest multiple of the alphabet's size are drawn
-  // again, so every character is equally likely.
-  constexpr unsigned kLimit = 256 / kAlphabet.size() * kAlphabet.size();
-  std::string password;
-  while (password.size() < 8) {
-    unsigned char byte;
-    if (::getrandom(&byte, 1, 0) != 1) continue;
-    if (byte < kLimit) password.push_back(kAlphabet[byte % kAlphabet.size()]);
-  }
-  return password;
-}
 
 int RunNeu(const std::vector<std::string>& args) {
   auto options = ParseArguments(args);
@@ -289,8 +325,14 @@ int RunNeu(const std::vector<std::string>& args) {
           "); sapientron-neu arbeitet nur aus einer installierten Suite");
     return 1;
   }
-  const std::string password = NewPassword();
-  auto files = PlanFiles(templateDir, options->demo, password);
+  // The password fills the login's 8 positions; key and constant keep the
+  // length of the defaults.
+  Secrets secrets{RandomText(8), {}, options->newKey};
+  if (secrets.newKey) {
+    secrets.keys.scrambleKey = RandomText(secrets.keys.scrambleKey.size());
+    secrets.keys.mixConstant = RandomText(secrets.keys.mixConstant.size());
+  }
+  auto files = PlanFiles(templateDir, options->demo, secrets);
   if (!files) return 1;
 
   bool created = false;
@@ -321,7 +363,7 @@ int RunNeu(const std::vector<std::string>& args) {
   }
   ::fsync(dirFd);
   ::close(dirFd);
-  Report(options->directory, *options, password);
+  Report(options->directory, *options, secrets.password);
   return 0;
 }
 

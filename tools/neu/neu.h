@@ -1,7 +1,7 @@
 // sapientron-neu: creates a new installation, the directory a class or a
 // subject works in, from the demo installation that comes with the suite.
 //
-//   sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE]
+//   sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE] [--neuer-schluessel]
 //
 // With --demo the installation gets the demo's whole bank; otherwise the
 // frame of an installation (screens, configuration, letterheads, manual) and
@@ -9,7 +9,8 @@
 // which the teacher fills with konfig and imports with wandler.  Either way
 // it gets a SAPIENTRON.INI with a new random overview password, printed
 // once; the scrambling key stays the default so that the data of other
-// installations stays readable.
+// installations stays readable, unless --neuer-schluessel gives it a random
+// key and mixing constant of its own (the letterheads are scrambled anew).
 //
 // The directory must be new or empty.  Without --gruppe the installation is
 // private to the creating account (directory 0700, files 0600); with
@@ -29,9 +30,5 @@ namespace neu {
 // Reports on stdout, faults on stderr; returns the exit status (0 created,
 // 1 refused or failed, 2 bad command line).
 int RunNeu(const std::vector<std::string>& args);
-
-// A new overview password: 8 characters (the most the login takes) from
-// letters and digits that cannot be mistaken for one another.
-std::string NewPassword();
 
 }  // namespace neu
