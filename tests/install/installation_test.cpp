@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -312,6 +313,45 @@ TEST_F(DemoInstallation, TextsFitTheViewerAndTheHelpBox) {
   // Seven lines inside the statistics help box (columns 6 .. 75).
   ExpectCp437CrLf("sahelp.dax", 70);
   EXPECT_EQ(services::SplitLines(Bytes("sahelp.dax")).size(), 7u);
+}
+
+// The bytes a reader of the installation takes for something else than a
+// character: 26 ends a file, CR and LF end a line.  A text file holds CR
+// only before LF and LF only after CR; a file of fixed records (whose
+// fields the export writes as lines) holds none of the three.
+std::string FirstMisreadByte(const std::string& bytes, bool records) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char b = bytes[i];
+    const bool stray = b == 26 || (b == '\r' && (records || i + 1 == bytes.size() || bytes[i + 1] != '\n')) ||
+                       (b == '\n' && (records || i == 0 || bytes[i - 1] != '\r'));
+    if (stray) {
+      const int line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(i), '\n')) + 1;
+      return "byte " + std::to_string(static_cast<unsigned char>(b)) + " at offset " + std::to_string(i) +
+             " (line " + std::to_string(line) + ")";
+    }
+  }
+  return {};
+}
+
+TEST_F(DemoInstallation, NoFileHoldsAByteItsReaderTakesForAnEndOrALineBreak) {
+  const services::Settings defaults;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kDemo)) {
+    const std::string name = entry.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string ext = upper.substr(upper.find_last_of('.') == std::string::npos ? upper.size() : upper.find_last_of('.'));
+    // Programs, screen images and pictures are no text.
+    if (ext.empty() || ext == ".SCR" || ext == ".PCX") continue;
+    SCOPED_TRACE(name);
+    std::string bytes = Bytes(name);
+    if (ext == ".CHR") services::ScrambleBytes(bytes, defaults.scrambleKey, defaults.mixConstant);
+    const bool records = upper == "FRAGEN.DAX" || upper == "HELP.DAX" || upper == "STICHWT.DAX";
+    EXPECT_EQ(FirstMisreadByte(bytes, records), "");
+    ++checked;
+  }
+  // The bank, the line files, the manuals and the texts.
+  EXPECT_GE(checked, 20);
 }
 
 TEST_F(DemoInstallation, ExampleRecordIsAnImportableExchangeFile) {
