@@ -74,12 +74,31 @@ TEST_F(DemoInstallation, EveryFileOfTheInstallationIsThere) {
   for (const char* name :
        {"FRAGEN.DAX", "HELP.DAX", "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX", "VERZ.DAX", "STICHWT.DAX",
         "GRAFIK.DAX", "KLAUSUR.NUR", "SATZ.DAX", "PRINTER.DAX", "FIKAT.CHR", "FIKAS.CHR", "bild.scr", "auswert.Scr",
-        "ANALYSE.SCR", "asci.scr", "fueger.scr", "BEDIENG.DAX", "VERZEICH.DAX", "sahelp.dax", "BEISPIEL.TXT"}) {
+        "ANALYSE.SCR", "asci.scr", "fueger.scr", "BEDIENG.DAX", "VERZEICH.DAX", "sahelp.dax", "BEISPIEL.TXT",
+        "LEHRER.DOC"}) {
     EXPECT_TRUE(services::FileExists(name)) << name;
     EXPECT_GT(services::FileSizeByName(name), 0) << name;
   }
   // A few information texts besides the exchange-format example.
   EXPECT_GE(services::FileCount("*.TXT"), 4);
+}
+
+TEST_F(DemoInstallation, TheLearnersTextsHoldNoTeachersNotes) {
+  // The learners' list shows every *.TXT: the notes for teachers (how to
+  // change questions, solutions, the exam) are kept under another name.
+  for (const std::string& name : services::ListFiles("*.TXT")) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Bytes(services::TrimRight(name)).find("LEHRKRÄFTE"_cp), std::string::npos);
+  }
+  EXPECT_NE(Bytes("LEHRER.DOC").find("HINWEISE FÜR LEHRKRÄFTE"_cp), std::string::npos);
+  // The texts that tell teachers how to edit name the suite's own
+  // conversion, not one that stops half-way.
+  for (const char* name : {"LEHRER.DOC", "BEISPIEL.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(Bytes(name).find("konfig --nach-utf8"), std::string::npos);
+    EXPECT_NE(Bytes(name).find("konfig --nach-cp437"), std::string::npos);
+    EXPECT_EQ(Bytes(name).find("iconv -f"), std::string::npos);
+  }
 }
 
 TEST_F(DemoInstallation, ProgramsThatWereBuiltStandBesideTheData) {
@@ -298,7 +317,7 @@ TEST_F(DemoInstallation, LetterheadsAreScrambledWithTheDefaultKeyAndHold13Lines)
 }
 
 TEST_F(DemoInstallation, TextsFitTheViewerAndTheHelpBox) {
-  for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX", "BEISPIEL.TXT"}) ExpectCp437CrLf(name, 78);
+  for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX", "BEISPIEL.TXT", "LEHRER.DOC"}) ExpectCp437CrLf(name, 78);
   for (const std::string& name : services::ListFiles("*.TXT")) ExpectCp437CrLf(services::TrimRight(name), 78);
   for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX"}) {
     const auto lines = services::SplitLines(Bytes(name));

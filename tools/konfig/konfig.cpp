@@ -132,9 +132,10 @@ std::string FindProgram(std::string_view name) {
 std::vector<std::string> EditableFiles() {
   std::vector<std::string> files = {"SATZ.DAX",    "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX",
                                     "GRAFIK.DAX",  "VERZ.DAX",   "PRINTER.DAX"};
-  // The information texts, and the exported topic files that teachers
+  // The information texts, the teachers' notes (*.DOC, kept out of the
+  // learners' list of texts), and the exported topic files that teachers
   // edit before an import (code page 437 with CR LF like the rest).
-  for (const char* pattern : {"*.TXT", "THEMA*.ASC"}) {
+  for (const char* pattern : {"*.TXT", "*.DOC", "THEMA*.ASC"}) {
     std::vector<std::string> found;
     for (auto name : services::ListFiles(pattern)) {
       while (!name.empty() && name.back() == ' ') name.pop_back();

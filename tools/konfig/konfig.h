@@ -27,7 +27,8 @@ const std::vector<MenuProgram>& MenuPrograms();
 std::string FindProgram(std::string_view name);
 
 // The text files of the installation offered for editing: the fixed data
-// files, then every *.TXT of the directory.
+// files, then every *.TXT, *.DOC (the teachers' notes) and THEMA*.ASC of
+// the directory.
 std::vector<std::string> EditableFiles();
 
 // The editor: the words of VISUAL, else of EDITOR, else "vi", split at
