@@ -464,6 +464,31 @@ TEST_F(DemoInstallation, StatisticsImageFramesTheFigures) {
   ExpectFieldsFramed("ANALYSE.SCR", fields);
 }
 
+// Every frame an image draws has its four corners: from a top-left
+// corner, the first top-right corner to its right on that row, the first
+// bottom-left corner below it in that column, and the bottom-right corner
+// where the two meet.  A panel that reaches the screen edge is no frame.
+TEST_F(DemoInstallation, EveryFrameOfTheScreenImagesIsClosed) {
+  const std::string topLeft = "┌╔"_cp, topRight = "┐╗"_cp, bottomLeft = "└╚"_cp, bottomRight = "┘╝"_cp;
+  auto is = [](const std::string& set, int ch) { return set.find(static_cast<char>(ch)) != std::string::npos; };
+  int frames = 0;
+  for (const char* name : {"bild.scr", "auswert.Scr", "ANALYSE.SCR", "asci.scr", "fueger.scr"}) {
+    const console::ScreenImage image = LoadImage(name);
+    for (int row = 1; row <= console::kRows; ++row)
+      for (int col = 1; col <= console::kColumns; ++col) {
+        if (!is(topLeft, At(image, row, col).ch)) continue;
+        ++frames;
+        int right = col + 1, bottom = row + 1;
+        while (right <= console::kColumns && !is(topRight, At(image, row, right).ch)) ++right;
+        while (bottom <= console::kRows && !is(bottomLeft, At(image, bottom, col).ch)) ++bottom;
+        const bool closed = right <= console::kColumns && bottom <= console::kRows &&
+                            is(bottomRight, At(image, bottom, right).ch);
+        EXPECT_TRUE(closed) << name << ": the frame from (" << row << ", " << col << ") is open";
+      }
+  }
+  EXPECT_GE(frames, 6);
+}
+
 TEST_F(DemoInstallation, ToolImagesLeaveRoomForTheProgressLines) {
   std::vector<Field> ascii, linker;
   for (int row = 5; row <= 20; ++row) {
