@@ -93,6 +93,44 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// The edit could not be kept: why, on row 22, and the choice on row 23.
+// True for J (the editor opens the same working copy again), false for N
+// (the copy is discarded, the file stays as it is).
+bool EditAgain(const std::string& why) {
+  console::PrintAt(Padded(" " + why.substr(0, 76) + " ", 80), 22, 1, kWarnAttr);
+  console::PrintAt(Padded(" J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN (DATEI BLEIBT UNVERÄNDERT)"_cp, 80), 23,
+                   1, kWarnAttr);
+  for (;;) {
+    int k = console::WaitKey();
+    if (k == 'J' || k == 'j') return true;
+    if (k == 'N' || k == 'n') return false;
+  }
+}
+
+// The working copy the editor opens: UTF-8 in a directory of its own.
+struct WorkingCopy {
+  std::string dir, path;
+  ~WorkingCopy() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+bool WriteCopy(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::optional<std::string> ReadCopy(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 void ChooseTextFile() {
   int current = 0;
   for (;;) {
@@ -161,48 +199,6 @@ std::vector<std::string> EditorCommand() {
   if (words[0].empty()) return {};
   return words;
 }
-
-namespace {
-
-// The edit could not be kept: why, on row 22, and the choice on row 23.
-// True for J (the editor opens the same working copy again), false for N
-// (the copy is discarded, the file stays as it is).
-bool EditAgain(const std::string& why) {
-  console::PrintAt(Padded(" " + why.substr(0, 76) + " ", 80), 22, 1, kWarnAttr);
-  console::PrintAt(Padded(" J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN (DATEI BLEIBT UNVERÄNDERT)"_cp, 80), 23,
-                   1, kWarnAttr);
-  for (;;) {
-    int k = console::WaitKey();
-    if (k == 'J' || k == 'j') return true;
-    if (k == 'N' || k == 'n') return false;
-  }
-}
-
-// The working copy the editor opens: UTF-8 in a directory of its own.
-struct WorkingCopy {
-  std::string dir, path;
-  ~WorkingCopy() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-};
-
-bool WriteCopy(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
-
-std::optional<std::string> ReadCopy(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
 
 std::string EditFile(const std::string& name) {
   auto editor = EditorCommand();
