@@ -107,9 +107,14 @@ bool ExamIsFull() {
   }
 }
 
+// The refusal stands over the prompt row until a key is pressed; the row
+// is then as it was, for the next question's prompt.
 void RefuseMark() {
+  console::CellBuffer row;
+  console::SaveRect(23, 1, 23, console::kColumns, row);
   Write(" Die Klausur hat schon 200 Fragen - keine weitere Übernahme möglich. "_cp, 23, 6, 79);
   WaitAnyKey();
+  console::RestoreRect(23, 1, 23, console::kColumns, row);
 }
 
 enum class Answer { kTake, kSkip, kLeave };

@@ -149,6 +149,9 @@ TEST_F(ComposerRun, AMarkBeyondTheTwoHundredthIsRefusedWithAMessage) {
   EXPECT_EQ(r.screens[0].Attr(23, 6), 79);
   EXPECT_EQ(r.screens[1].Text(1, 2, 14), "FRAGE: 13 - 30");
   EXPECT_EQ(r.screens[1].Text(1, 60, 19), "MARKIERTE FRAGEN: 1");
+  // The refusal is gone again: the next prompt stands on its own row.
+  EXPECT_EQ(r.screens[1].Text(23, 1, 23), Repeat("█", 23));
+  EXPECT_EQ(r.screens[1].Text(23, 24, 31), " Übernahme zur Klausur (J/N) ? ");
   numbers.push_back(11);
   EXPECT_EQ(Exam(), ExamLines(numbers));
 }
