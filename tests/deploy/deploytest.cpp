@@ -48,15 +48,17 @@ Outcome Execute(const std::vector<std::string>& argv, const std::string& cwd,
   return result;
 }
 
-Outcome InstallInto(const std::string& prefix) {
-  // Every install writes the build's install_manifest.txt; tests running
-  // in parallel take turns.
+Outcome InstallFromBuild(const std::vector<std::string>& argv, const std::string& cwd) {
   const std::string lockPath = std::string(SAPIENTRON_BUILD_DIR) + "/deploy-tests.lock";
   int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock >= 0) ::flock(lock, LOCK_EX);
-  Outcome o = Execute({SAPIENTRON_CMAKE, "--install", SAPIENTRON_BUILD_DIR, "--prefix", prefix});
+  Outcome o = Execute(argv, cwd);
   if (lock >= 0) ::close(lock);
   return o;
+}
+
+Outcome InstallInto(const std::string& prefix) {
+  return InstallFromBuild({SAPIENTRON_CMAKE, "--install", SAPIENTRON_BUILD_DIR, "--prefix", prefix});
 }
 
 Outcome CreateInstallation(const std::string& root, const std::string& directory,

@@ -21,6 +21,11 @@ struct Outcome {
 Outcome Execute(const std::vector<std::string>& argv, const std::string& cwd = ".",
                 const std::map<std::string, std::string>& env = {});
 
+// Runs a command that installs from this build (cmake --install, cpack).
+// Each writes the build's install_manifest.txt, so tests running in
+// parallel take turns.
+Outcome InstallFromBuild(const std::vector<std::string>& argv, const std::string& cwd = ".");
+
 // `cmake --install` of this build into prefix.
 Outcome InstallInto(const std::string& prefix);
 

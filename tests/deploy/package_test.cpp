@@ -28,7 +28,7 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   if (::access("/usr/bin/dpkg", X_OK) != 0) GTEST_SKIP() << "no dpkg on this machine";
   if (::geteuid() != 0) GTEST_SKIP() << "dpkg --root installs as the superuser only";
   TempDir work;
-  auto built = Execute({SAPIENTRON_CPACK, "--config", std::string(SAPIENTRON_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+  auto built = deploytest::InstallFromBuild({SAPIENTRON_CPACK, "--config", std::string(SAPIENTRON_BUILD_DIR) + "/CPackConfig.cmake", "-G",
                         "DEB", "-B", work.Path()},
                        work.Path());
   ASSERT_EQ(built.status, 0) << built.out << built.err;
