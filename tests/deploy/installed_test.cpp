@@ -119,6 +119,7 @@ TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirP
     EXPECT_FALSE(programs.count(e.path().filename()) > 0) << e.path();
   }
   for (const char* name : {"MASTER.DAX", "USERSN.DAX"}) EXPECT_FALSE(fs::exists(demo / name)) << name;
+  EXPECT_TRUE(fs::is_regular_file(root / "share/sapientron/neu/bild.scr"));
 }
 
 TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
@@ -127,6 +128,8 @@ TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
   ASSERT_EQ(made.status, 0) << made.err;
   auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
   deploytest::ExpectExamLogged(run, inst);
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_TRUE(run.screens[0].Contains("Demo-Installation"));
   for (auto& e : fs::directory_iterator(inst.Path()))
     EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
 }
@@ -288,6 +291,10 @@ TEST_F(InstalledSuite, AnEmptyBankIsFilledFromItsExampleFileAndThenExamined) {
   EXPECT_EQ(inst.Read("THEMEN.DAX"), "2   1    Thema 1\r\n");
   auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
   deploytest::ExpectExamLogged(run, inst);
+  // Its main picture does not claim to be the demo.
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_FALSE(run.screens[0].Contains("Demo-Installation")) << run.screens[0].Row(17);
+  EXPECT_TRUE(run.screens[0].Contains("P R Ü F U N G S T R A I N E R"));
 }
 
 }  // namespace

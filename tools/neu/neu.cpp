@@ -78,13 +78,13 @@ std::string RandomText(std::size_t length) {
   return text;
 }
 
-// The demo installation of the suite, found from where this program lives.
-std::string TemplateDirectory() {
+// A directory of the installed suite, given relative to this program.
+std::string BesideProgram(const char* relative) {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + SAPIENTRON_TEMPLATE_FROM_PROGRAMS;
+  return self.substr(0, self.rfind('/') + 1) + relative;
 }
 
 std::optional<std::string> ReadSource(const std::string& path) {
@@ -161,28 +161,45 @@ std::string SettingsText(const Secrets& secrets) {
          "# mix_constant = ...\n";
 }
 
-// Everything the new installation holds, read before anything is written.
-std::optional<std::vector<NewFile>> PlanFiles(const std::string& templateDir, bool demo, const Secrets& secrets) {
-  std::vector<std::string> names;
-  if (demo) {
-    auto all = TemplateNames(templateDir);
-    if (!all) {
-      Fault("die Demo-Installation " + templateDir + " ist nicht lesbar", errno);
-      return std::nullopt;
-    }
-    names = *all;
-  } else {
-    names = FrameNames();
-  }
-  std::vector<NewFile> files;
+// Reads the named files of a template directory into files, each in place
+// of one of the same name.
+bool ReadTemplate(const std::string& dir, const std::vector<std::string>& names, std::vector<NewFile>& files) {
   for (const std::string& name : names) {
-    auto content = ReadSource(templateDir + "/" + name);
+    auto content = ReadSource(dir + "/" + name);
     if (!content) {
-      Fault("die Datei " + name + " der Demo-Installation " + templateDir + " ist nicht lesbar", errno);
-      return std::nullopt;
+      Fault("die Datei " + name + " der Vorlage " + dir + " ist nicht lesbar", errno);
+      return false;
     }
-    files.push_back({name, *content});
+    auto same = std::find_if(files.begin(), files.end(), [&](const NewFile& f) { return f.name == name; });
+    if (same != files.end())
+      same->content = *content;
+    else
+      files.push_back({name, *content});
   }
+  return true;
+}
+
+// Where the suite keeps what new installations are made from: the demo
+// installation, and the few files a new installation without the demo's
+// bank takes instead of the demo's (the main picture without the demo's
+// name).
+struct Templates {
+  std::string demo = BesideProgram(SAPIENTRON_TEMPLATE_FROM_PROGRAMS);
+  std::string fresh = BesideProgram(SAPIENTRON_NEW_FROM_PROGRAMS);
+};
+
+// Everything the new installation holds, read before anything is written.
+std::optional<std::vector<NewFile>> PlanFiles(const Templates& templates, bool demo, const Secrets& secrets) {
+  std::vector<NewFile> files;
+  const std::string& source = demo ? templates.demo : templates.fresh;
+  auto names = TemplateNames(source);
+  if (!names) {
+    Fault("die Vorlage " + source + " ist nicht lesbar", errno);
+    return std::nullopt;
+  }
+  if (!(demo ? ReadTemplate(templates.demo, *names, files)
+             : ReadTemplate(templates.demo, FrameNames(), files) && ReadTemplate(templates.fresh, *names, files)))
+    return std::nullopt;
   // The letterheads are scrambled with the default key; a key of its own
   // scrambles them anew.
   if (secrets.newKey) {
@@ -318,12 +335,13 @@ int RunNeu(const std::vector<std::string>& args) {
     }
     modes = {g->gr_gid, 02771, 0660, 0640};
   }
-  const std::string templateDir = TemplateDirectory();
-  struct stat st;
-  if (::stat(templateDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    Fault("die Demo-Installation der Suite fehlt (erwartet in " + templateDir +
-          "); sapientron-neu arbeitet nur aus einer installierten Suite");
-    return 1;
+  const Templates templates;
+  for (const std::string& dir : {templates.demo, templates.fresh}) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      Fault("die Vorlage " + dir + " fehlt; sapientron-neu arbeitet nur aus einer installierten Suite");
+      return 1;
+    }
   }
   // The password fills the login's 8 positions; key and constant keep the
   // length of the defaults.
@@ -332,7 +350,7 @@ int RunNeu(const std::vector<std::string>& args) {
     secrets.keys.scrambleKey = RandomText(secrets.keys.scrambleKey.size());
     secrets.keys.mixConstant = RandomText(secrets.keys.mixConstant.size());
   }
-  auto files = PlanFiles(templateDir, options->demo, secrets);
+  auto files = PlanFiles(templates, options->demo, secrets);
   if (!files) return 1;
 
   bool created = false;
