@@ -121,6 +121,40 @@ TEST_F(ResultsListTest, AverageOfTheGrades) {
   }
 }
 
+// A session without a grade is a session, but no grade 0: the list, its
+// printout and the statistics average only the graded ones.
+TEST_F(ResultsListTest, UngradedSessionsStayOutOfEveryAverage) {
+  dir_.Write("THEMEN.DAX", "20  1    Grundlagen\r\n");
+  UsePrinterFile("druck.prn");
+  struct Case {
+    std::vector<std::string> grades;
+    const char* average;  // as the three show it, empty for none
+  } cases[] = {
+      {{"2", ""}, " 2.00"},
+      {{"", "1", "", "2"}, " 1.50"},
+      {{"", ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.grades));
+    std::vector<std::string> lines = {LogLineOf("Schulz", "")};
+    for (const auto& g : c.grades) lines.push_back(LogLineOf("Meier", g));
+    WriteLog(lines);
+    dir_.Remove("druck.prn");
+    const std::string average = c.average;
+
+    EXPECT_EQ(Run("text d\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);
+    EXPECT_EQ(Text(25, 60, 21), average.empty() ? "│  GESAMTÜBERSICHT   " : "│  DURCHSCHNITT:" + average);
+    EXPECT_EQ(trainer::LastListTotals().count, static_cast<long long>(c.grades.size()));
+    const std::string printed = services::Cp437ToUtf8(dir_.Read("druck.prn"));
+    EXPECT_EQ(printed.find("DURCHSCHNITTSNOTE BETRÄGT: " + average + "\r\n") != std::string::npos, !average.empty());
+    EXPECT_EQ(printed.find("DURCHSCHNITTSNOTE") != std::string::npos, !average.empty());
+
+    EXPECT_EQ(Run("", [] { trainer::ShowStatistics(); }), console::kExitKeysExhausted);
+    EXPECT_EQ(Text(11, 15, 2), " " + std::to_string(c.grades.size()));  // every session counts
+    EXPECT_EQ(Text(19, 15, 5), average.empty() ? "     " : average);
+  }
+}
+
 TEST_F(ResultsListTest, OverviewUserSeesEveryLine) {
   WriteLog({LogLineOf("Meier", "1"), LogLineOf("Schulz", "3")});
   auto& t = trainer::Trainer();

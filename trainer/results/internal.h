@@ -28,9 +28,11 @@ EvaluationFields& CurrentEvaluation();
 
 // The totals of the personal list shown last: its average line is printed
 // with the list.  Wider than the 16 bits of old, so that a long log cannot
-// wrap them round.
+// wrap them round.  A session without a grade is listed and counted, but
+// its empty grade is no 0 in the average.
 struct ListTotals {
   long long count = 0;
+  long long graded = 0;  // lines with a grade
   long long gradeSum = 0;
 };
 ListTotals& LastListTotals();

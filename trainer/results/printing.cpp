@@ -118,7 +118,7 @@ std::string ResultsListText(const std::vector<std::string>& letterhead, std::str
   p.EmptyLines(1);
   p.Line(1, rule);
   p.EmptyLines(1);
-  const std::string average = AverageText(totals.gradeSum, totals.count);
+  const std::string average = AverageText(totals.gradeSum, totals.graded);
   if (!average.empty()) p.Line(45, "DURCHSCHNITTSNOTE BETRÄGT: "_cp + average);
   p.EmptyLines(2);
   return p.Text();
