@@ -79,9 +79,14 @@ CurrentQuestion ShowNextQuestion() {
   if (!services::FileExists(bank::kQuestionFile)) throw services::FileError{services::kFileNotFound};
   const int count = bank::QuestionCount();
   const double entry = CurrentListEntry();
-  // Numbers that round to 0 or below are no questions either.
   const int number = bank::RoundToInteger(entry);
-  if (entry == 0 || entry > count || number < 1 || number > count) MissingQuestion();
+  const bool outside = entry == 0 || entry > count;
+  // A keyword that names no question of the bank, and a number that gets
+  // past the test above but is no record number (0.4, -3), are the keyword
+  // error: its message, then question 1.
+  const bool keywordSession = s.learningMode && !s.replayMode;
+  if (outside && !keywordSession) MissingQuestion();
+  if (outside || number < 1) throw services::FileError{services::kBadRecordNumber};
   const bank::QuestionRecord record = bank::ReadQuestion(number);
   const bank::PreparedQuestion prepared = bank::PrepareQuestion(record);
   if (!s.learningMode && !s.replayMode) {
