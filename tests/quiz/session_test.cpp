@@ -2,6 +2,7 @@
 // program directory, the session started directly with scripted keys.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -292,6 +293,21 @@ TEST_F(Session, ErrorProtocolGetsTheWrongAnswersOfAFinishedSession) {
   EXPECT_EQ(dir_.Read("EVA.FEH"), " 7 \r\n 1 \r\n 4 \r\n");
   EXPECT_TRUE(trainer::Session().sessionFinished);
   EXPECT_EQ(trainer::Session().endTime, trainer::Session().startTime);  // the scripted clock stood still
+}
+
+// A keyword session has no evaluation to say it: the session says itself
+// that its wrong answers did not reach the error file, and then ends as
+// usual instead of starting again.
+TEST_F(Session, UnwritableErrorFileIsSaidAtTheEndOfALearningSession) {
+  ASSERT_EQ(::mkdir(dir_.File("EVA.FEH").c_str(), 0755), 0);
+  trainer::Session().learningMode = true;
+  EXPECT_EQ(Run({1, 4}, "text 1\ntext J\nSpace\ntext 1\ntext J\nSpace\nsnapshot\nSpace\n"), -1);
+  auto shots = Snapshots();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].Text(21, 5, 68), " ACHTUNG! DIE FEHLERDATEI eva.feh KONNTE NICHT GESCHRIEBEN WERDEN ! ");
+  EXPECT_EQ(shots[0].Attr(21, 5), 207);
+  EXPECT_TRUE(trainer::Session().sessionFinished);
+  EXPECT_EQ(trainer::Session().wrongCount, 2);
 }
 
 // An error that strikes question 1 every time: the handler restarts the

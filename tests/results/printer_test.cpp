@@ -61,8 +61,12 @@ class PrinterTest : public ::testing::Test {
     }
   }
   void UsePrinter(const std::string& setting, bool utf8 = false) {
+    UsePrinter(setting, utf8 ? "yes" : "no");
+  }
+  // utf8: the printer_utf8 setting, empty for none.
+  void UsePrinter(const std::string& setting, const char* utf8) {
     ::setenv("SAPIENTRON_PRINTER", setting.c_str(), 1);
-    ::setenv("SAPIENTRON_PRINTER_UTF8", utf8 ? "yes" : "no", 1);
+    ::setenv("SAPIENTRON_PRINTER_UTF8", utf8, 1);
     services::ReloadSettings();
   }
   testsupport::TempDir dir_;
@@ -120,10 +124,32 @@ TEST_F(PrinterTest, CommandTargetReceivesOnePrintoutOnItsInput) {
   UsePrinter("|sh -c 'cat >> " + dir_.File("spool.txt") + "'", true);
   EXPECT_EQ(services::SendRaw(1, text + "\x1b" "E"), -1);
   EXPECT_EQ(dir_.Read("spool.txt"), "LEISTUNG: GUT ! ÄÜ\r\n\x1b" "E");
-  // A file target ignores the UTF-8 wish: devices expect CP437.
-  UsePrinter(dir_.File("druck.prn"), true);
-  EXPECT_EQ(services::SendRaw(1, text), -1);
-  EXPECT_EQ(dir_.Read("druck.prn"), text);
+}
+
+// Without printer_utf8 a command (a spooler) gets UTF-8 and a device or
+// file CP437; set, the setting decides for every target.
+TEST_F(PrinterTest, CharacterSetFollowsTheTargetUnlessTheSettingIsSet) {
+  const std::string text = "PRÜFUNG ═─\r\n"_cp;
+  const std::string asUtf8 = "PRÜFUNG ═─\r\n";
+  const std::string command = "|sh -c 'cat >> " + dir_.File("out.txt") + "'";
+  const std::string file = dir_.File("out.txt");
+  struct Case {
+    std::string target;
+    const char* utf8;
+    bool expectUtf8;
+  } cases[] = {
+      {command, "", true}, {file, "", false},     {"/dev/null", "", false},
+      {command, "no", false}, {command, "yes", true}, {file, "yes", true}, {file, "no", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " printer_utf8=" + c.utf8);
+    UsePrinter(c.target, c.utf8);
+    EXPECT_EQ(services::PrintsUtf8(services::ParsePrinterTarget(c.target)), c.expectUtf8);
+    if (c.target == "/dev/null") continue;
+    dir_.Remove("out.txt");
+    EXPECT_EQ(services::SendRaw(1, text), -1);
+    EXPECT_EQ(dir_.Read("out.txt"), c.expectUtf8 ? asUtf8 : text);
+  }
 }
 
 TEST_F(PrinterTest, StreamKeepsOneCommandRunForSeveralWrites) {

@@ -250,10 +250,22 @@ TEST_F(EvaluationTest, LaserPrinterResetAfterThePrintout) {
 }
 
 TEST_F(EvaluationTest, PrinterSwitchedOffLeavesTheScreenAsItWas) {
-  EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\nsnapshot\nEsc\n", [] { trainer::Evaluate(); }), 0);
-  EXPECT_EQ(Shot(1).Text(24, 5, 71), "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ");
-  EXPECT_EQ(Shot(1).Attr(24, 5), 207);
-  EXPECT_EQ(backend_->Snapshots()[2], backend_->Snapshots()[0]);
+  struct Case {
+    const char* printer;  // a file of the program directory; nullptr: no printer set
+    const char* warning;
+  } cases[] = {
+      {nullptr, "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
+      {"fehlt/druck.prn", "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    if (c.printer) UsePrinterFile(c.printer);
+    PrepareSession();
+    EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\nsnapshot\nEsc\n", [] { trainer::Evaluate(); }), 0);
+    EXPECT_EQ(Shot(1).Text(24, 5, 71), c.warning);
+    EXPECT_EQ(Shot(1).Attr(24, 5), 207);
+    EXPECT_EQ(backend_->Snapshots()[2], backend_->Snapshots()[0]);
+  }
   EXPECT_FALSE(dir_.Exists("druck.prn"));
 }
 

@@ -305,13 +305,24 @@ TEST_F(ResultsListTest, KeysTypedAheadAreTaken) {
 
 TEST_F(ResultsListTest, PrinterSwitchedOffLeavesTheScreenAsItWas) {
   WriteLog({LogLineOf("Meier", "2")});
-  EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);
-  auto shots = backend_->Snapshots();
-  ASSERT_EQ(shots.size(), 2u);
-  EXPECT_NE(testsupport::ParseScreenFile(shots[1])[0].Row(23).find("ACHTUNG! DER DRUCKER IST AUSGESCHALTET"),
-            std::string::npos);
-  EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Attr(23, 5), 207);
-  EXPECT_EQ(console::FormatSnapshot(console::Screen()), shots[0]);
+  struct Case {
+    const char* printer;  // a file of the program directory; nullptr: no printer set
+    const char* warning;
+  } cases[] = {
+      {nullptr, "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
+      {"fehlt/druck.prn", "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    if (c.printer) UsePrinterFile(c.printer);
+    EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\n", [] { trainer::ShowResultsList(); }),
+              console::kExitKeysExhausted);
+    auto shots = backend_->Snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Text(23, 5, 71), c.warning);
+    EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Attr(23, 5), 207);
+    EXPECT_EQ(console::FormatSnapshot(console::Screen()), shots[0]);
+  }
   EXPECT_FALSE(dir_.Exists("druck.prn"));
 }
 

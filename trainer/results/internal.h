@@ -48,7 +48,8 @@ void DissolveImage(const console::ScreenImage& image, int firstCellOffset);
 std::string WaitAnyKey();
 
 // The screen-side half of a printer that is not ready: the tune, the
-// message at (row, 5), a key, and the screen of slot 5 back.
-void ReportPrinterOff(int row);
+// message at (row, 5) (no printer set, or the printer switched off), a
+// key, and the screen of slot 5 back.
+void ReportPrinterNotReady(int row);
 
 }  // namespace trainer
