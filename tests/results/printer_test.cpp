@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 
 #include "services/cp437.h"
 #include "services/settings.h"
@@ -54,6 +58,7 @@ class PrinterTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("SAPIENTRON_PRINTER");
     ::unsetenv("SAPIENTRON_PRINTER_UTF8");
+    ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
     services::ReloadSettings();
     if (old_) {
       (void)::chdir(old_);
@@ -185,6 +190,59 @@ TEST_F(PrinterTest, FailuresAreNotReportedAsSuccess) {
     EXPECT_GE(taken, 0);
     EXPECT_LT(taken, static_cast<int>(c.length));
   }
+}
+
+// Whether a process still runs (a zombie that nobody reaps does not).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A printer command that does not take its printout and end within
+// printer_timeout seconds is ended, with everything it started, and the
+// printout counts as not printed.
+TEST_F(PrinterTest, CommandPastItsTimeIsEndedAndCountsAsNotPrinted) {
+  const std::string pids = dir_.File("pids");
+  struct Case {
+    std::string what;
+    std::string script;  // writes the pids to end into pids
+    std::size_t length;
+  } cases[] = {
+      {"takes the printout, never ends", "cat > /dev/null; echo $$ > " + pids + "; exec sleep 1000", 100},
+      {"never reads", "echo $$ > " + pids + "; exec sleep 1000", 1 << 20},
+      {"waits for a child of its own", "sleep 1000 & echo $$ $! > " + pids + "; wait", 100},
+      {"ignores the request to end", "trap '' TERM; echo $$ > " + pids + "; while :; do sleep 1; done", 100},
+  };
+  ::setenv("SAPIENTRON_PRINTER_TIMEOUT", "0.5", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Remove("pids");
+    UsePrinter("|sh -c '" + c.script + "'");
+    auto printing = std::async(std::launch::async, [&] { return services::SendRaw(1, std::string(c.length, 'x')); });
+    // A guard against the old hang, not a measure of speed: the command is
+    // given far longer than its limit before the test ends it itself.
+    const bool returned = printing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    std::vector<pid_t> started;
+    std::ifstream in(pids);
+    for (pid_t pid; in >> pid;) started.push_back(pid);
+    if (!returned) {
+      ADD_FAILURE() << "the printer command was not ended";
+      for (pid_t pid : started) ::kill(pid, SIGKILL);
+    }
+    const int taken = printing.get();
+    EXPECT_NE(taken, -1);
+    EXPECT_LT(taken, static_cast<int>(c.length));
+    ASSERT_FALSE(started.empty());
+    for (pid_t pid : started) EXPECT_FALSE(Running(pid)) << pid;
+  }
+  ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
+  // A command that ends in time is not cut short by the limit.
+  UsePrinter("|sh -c 'sleep 0.2; cat > " + dir_.File("spool.txt") + "'");
+  EXPECT_EQ(services::SendRaw(1, "LEISTUNG\r\n"), -1);
+  EXPECT_EQ(dir_.Read("spool.txt"), "LEISTUNG\r\n");
 }
 
 TEST_F(PrinterTest, PrinterKindIsTheFirstItemOfPrinterDax) {
