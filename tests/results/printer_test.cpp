@@ -224,7 +224,7 @@ TEST_F(PrinterTest, CommandPastItsTimeIsEndedAndCountsAsNotPrinted) {
     auto printing = std::async(std::launch::async, [&] { return services::SendRaw(1, std::string(c.length, 'x')); });
     // A guard against the old hang, not a measure of speed: the command is
     // given far longer than its limit before the test ends it itself.
-    const bool returned = printing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool returned = printing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     std::vector<pid_t> started;
     std::ifstream in(pids);
     for (pid_t pid; in >> pid;) started.push_back(pid);
