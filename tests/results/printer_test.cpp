@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "services/cp437.h"
 #include "services/settings.h"
@@ -236,7 +237,11 @@ TEST_F(PrinterTest, CommandPastItsTimeIsEndedAndCountsAsNotPrinted) {
     EXPECT_NE(taken, -1);
     EXPECT_LT(taken, static_cast<int>(c.length));
     ASSERT_FALSE(started.empty());
-    for (pid_t pid : started) EXPECT_FALSE(Running(pid)) << pid;
+    // A process of the group that got its signal may take a moment to go.
+    for (pid_t pid : started) {
+      for (int i = 0; i < 100 && Running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(Running(pid)) << pid;
+    }
   }
   ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
   // A command that ends in time is not cut short by the limit.
