@@ -320,7 +320,8 @@ int PrinterStream::Write(std::string_view text) {
   if (n == static_cast<long>(bytes.size())) return -1;
   failed_ = true;
   if (pid_ >= 0) {
-    // A command that took nothing in time will take nothing more.
+    // A command that did not take its printout (in time, or at all) has
+    // nothing more to do with it.
     ::close(fd_);
     fd_ = -1;
     EndCommand(pid_);
