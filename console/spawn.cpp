@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "services/privileges.h"
+
 namespace console {
 
 int SpawnAndWait(const std::vector<std::string>& argv, const std::function<void()>& prepareChild) {
@@ -15,6 +17,7 @@ int SpawnAndWait(const std::vector<std::string>& argv, const std::function<void(
   pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    services::DropRaisedGroup();
     if (prepareChild) prepareChild();
     ::execv(args[0], args.data());
     ::_exit(127);

@@ -182,7 +182,11 @@ bool PrinterReady(int port) {
 PrinterStream::PrinterStream(int port) {
   PrinterTarget target = TargetOfPort(port);
   if (target.kind == PrinterTarget::kPath) {
-    fd_ = ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+    // A printout file in the program directory is a data file there: no
+    // link is followed.  Devices and files elsewhere are the setting's.
+    fd_ = target.path.find('/') == std::string::npos
+              ? OpenDataFile(target.path, O_WRONLY | O_APPEND | O_CREAT)
+              : ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd_ >= 0 && !IsCharacterDevice(fd_)) {
       // Printouts of several trainers into one file stay whole.
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -213,7 +217,8 @@ PrinterStream::PrinterStream(int port) {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // RESETIDS: a setgid trainer's printer command runs without the group.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_RESETIDS);
   std::vector<char*> argv;
   for (auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -53,7 +53,7 @@ Settings Load() {
               {"SAPIENTRON_PRINTER_UTF8", "printer_utf8"},
               {"SAPIENTRON_BELL", "bell"}};
   for (auto& e : kEnv)
-    if (const char* v = std::getenv(e.env)) Apply(s, e.key, v);
+    if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;
 }
 

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/recovery.h"
 #include "tools/konfig/konfig.h"
 
-int main() { return console::RunProgram(konfig::RunKonfig); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(konfig::RunKonfig);
+}
