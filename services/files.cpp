@@ -39,8 +39,8 @@ std::string UpperName(std::string_view cpName) {
 void SplitName(std::string_view name, std::string& dir, std::string& base) {
   auto slash = name.find_last_of("/\\");
   if (slash == std::string_view::npos) {
-    dir = ".";
-    base = std::string(name);
+    dir.assign(1, '.');
+    base.assign(name.begin(), name.end());
   } else {
     dir = Cp437ToUtf8(name.substr(0, slash == 0 ? 1 : slash));
     base = std::string(name.substr(slash + 1));

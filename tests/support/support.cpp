@@ -172,7 +172,8 @@ std::vector<ScreenShot> ParseScreenFile(const std::string& data) {
 }
 
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
-                      const std::string& time, const std::map<std::string, std::string>& env) {
+                      const std::string& time, const std::map<std::string, std::string>& env,
+                      const std::vector<std::string>& launcher) {
   static int counter = 0;
   std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++counter);
   std::string keyFile = dir.File(".keys-" + tag), screenFile = dir.File(".screen-" + tag),
@@ -189,7 +190,12 @@ RunResult RunScripted(const std::string& program, const TempDir& dir, const std:
     std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
     (void)err;
     std::string path = program.find('/') == std::string::npos ? BinDir() + "/" + program : program;
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> words = launcher;
+    words.push_back(path);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -107,10 +107,13 @@ struct RunResult {
 // built next to the trainer.
 std::string TitleKey();
 
-// Runs program (a name in build/bin) in dir with the key script, the fixed
-// clock and extra environment variables; no terminal is used.
+// Runs program (a name in build/bin, or a path) in dir with the key script,
+// the fixed clock and extra environment variables; no terminal is used.
+// A launcher (for example setpriv and its options) is put in front of the
+// program's path.
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
                       const std::string& time = "22.12.2026 09:00:00",
-                      const std::map<std::string, std::string>& env = {});
+                      const std::map<std::string, std::string>& env = {},
+                      const std::vector<std::string>& launcher = {});
 
 }  // namespace testsupport
