@@ -3,13 +3,14 @@
 // setting it sees, then starts a child program (as the trainer starts the
 // viewer) and a printout (as the printer command), each of which writes its
 // effective group to $PROBE_OUT/child and $PROBE_OUT/printer.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "console/spawn.h"
 #include "services/printer.h"
-#include "services/privileges.h"
 #include "services/settings.h"
 
 int main() {
@@ -17,7 +18,7 @@ int main() {
   if (!out) return 2;
   {
     std::ofstream main(std::string(out) + "/main");
-    main << (services::RunsWithRaisedGroup() ? "raised" : "plain") << "\n" << services::GetSettings().printer << "\n";
+    main << (::getegid() != ::getgid() ? "raised" : "plain") << "\n" << services::GetSettings().printer << "\n";
   }
   console::SpawnAndWait({"/bin/sh", "-c", "id -g > " + std::string(out) + "/child"});
   services::PrinterStream printout(1);

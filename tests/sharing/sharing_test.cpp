@@ -119,9 +119,12 @@ TEST(PlantedLinks, NoProgramWritesThroughThem) {
       const auto before = Everything(outside.Path());
 
       RunResult r = RunScripted(c.program, dir, c.keys);
-      EXPECT_EQ(Everything(outside.Path()), before) << what;
+      EXPECT_TRUE(Everything(outside.Path()) == before) << what << ": the outside directory changed";
       if (!c.linkStays) continue;
-      ASSERT_TRUE(fs::is_symlink(dir.File(c.link))) << what;
+      if (!fs::is_symlink(dir.File(c.link))) {
+        ADD_FAILURE() << what << ": the link is gone";
+        continue;
+      }
       EXPECT_EQ(fs::read_symlink(dir.File(c.link)), target) << what;
       if (c.readWhenThere && !dangling) continue;
       EXPECT_NE(r.errorOutput.find(std::string(c.link) + " ist ein symbolischer Link"), std::string::npos)
