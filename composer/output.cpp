@@ -137,7 +137,9 @@ void PrintExam() {
 
 void WriteExamText() {
   if (!services::FileExists(kExamFile)) return;
-  if (services::FileExists(kExamTextFile) && !services::RemoveFile(kExamTextFile))
+  // The text file is replaced: a read-only one stays as it is.
+  if (!services::WritableInPlace(kExamTextFile) ||
+      (services::FileExists(kExamTextFile) && !services::RemoveFile(kExamTextFile)))
     HandleFileError(services::LastErrorCode(), kOpOther);
   auto exam = ExamForOutput();
   if (!exam) return;
