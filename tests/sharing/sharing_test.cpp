@@ -87,16 +87,6 @@ std::vector<LinkCase> LinkCases() {
   return {
       {"HANS.FEH", "sapi_5a", exam},
       {"MASTER.DAX", "sapi_5a", exam},
-      {"KLAUSUR.TXT", "klausur", "F5\nSpace\n",
-       [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_TRUE(r.Final().Row(24).starts_with("ErrorCode:  75  /  0  KLAUSUR.EXE")) << what << r.Final().Row(24);
-       }},
-      {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n",
-       [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("ASCII: Access denied"), std::string::npos) << what << r.errorOutput;
-       }},
       {"USERSN.DAX", "sapi_5a", exam},
       {"PRINTER.DAX", "sapi_5a", testsupport::TitleKey(), true, true},
       {"KLAUSUR.NUR", "klausur", "Enter\ntext J\nSpace\nEsc\nEsc\n"},
@@ -157,6 +147,17 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
        [](const RunResult& r, const std::string& what) {
          EXPECT_EQ(r.status, 1) << what;
          EXPECT_TRUE(r.Final().Row(24).starts_with("ErrorCode:  75  /  0  KLAUSUR.EXE")) << what << r.Final().Row(24);
+       }},
+      {"KLAUSUR.TXT", "klausur", "F5\nSpace\n",
+       [](const RunResult& r, const std::string& what) {
+         // Before the first append the composer's error handler is not in place.
+         EXPECT_EQ(r.status, 1) << what;
+         EXPECT_NE(r.errorOutput.find("KLAUSUR: Access denied (75)"), std::string::npos) << what << r.errorOutput;
+       }},
+      {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n",
+       [](const RunResult& r, const std::string& what) {
+         EXPECT_EQ(r.status, 1) << what;
+         EXPECT_NE(r.errorOutput.find("ASCII: Access denied"), std::string::npos) << what << r.errorOutput;
        }},
       {"USERSN.DAX", "sapi_5a",
        testsupport::TitleKey() + "Enter\ntext hans\nEnter\ntext pw\nEnter\ntext j\nsnapshot\n",
