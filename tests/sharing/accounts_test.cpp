@@ -118,6 +118,7 @@ TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWitho
   } cases[] = {{true, "raised", true}, {false, "plain", false}};
   for (const Case& c : cases) {
     TempDir inst, bin;
+    if (testsupport::NoSetIdPrograms(bin)) GTEST_SKIP() << "temporary directory mounted nosuid";
     ASSERT_EQ(::chmod(bin.Path().c_str(), 0755), 0);
     const std::string out = bin.File("out");
     ASSERT_TRUE(fs::create_directory(out));

@@ -31,6 +31,7 @@ TEST(SetgidTrainer, ALearnerOutsideTheGroupRegistersOnlyThroughTheTrainer) {
   if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
+  if (testsupport::NoSetIdPrograms(dir)) GTEST_SKIP() << "temporary directory mounted nosuid";
   testsupport::WriteFixtureInstallation(dir);
   dir.Write("MASTER.DAX", "");
   dir.Write("USERSN.DAX", "");

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ std::string TempDir::Read(const std::string& name) const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+bool NoSetIdPrograms(const TempDir& dir) {
+  struct statvfs fs {};
+  return ::statvfs(dir.Path().c_str(), &fs) == 0 && (fs.f_flag & ST_NOSUID);
 }
 
 bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }

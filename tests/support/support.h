@@ -32,6 +32,9 @@ class TempDir {
   std::string path_;
 };
 
+// True when the file system of dir ignores setuid and setgid bits.
+bool NoSetIdPrograms(const TempDir& dir);
+
 // Runs each test of a fixture inside a fresh temporary program directory,
 // as the programs open every file by its bare name in the current one.
 class InProgramDir : public testing::Test {
