@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "services/cp437.h"
@@ -62,8 +63,9 @@ mode_t CurrentUmask() {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
 
-// A write lock over the whole file, without waiting.  EAGAIN/EACCES: someone
-// holds a lock; other errors: the file system has no locks.
+// A lock of the given type over the whole file, without waiting: 0, or the
+// error (EAGAIN/EACCES: someone holds a lock; others: the file system has
+// no locks).
 int LockWithoutWaiting(int fd, short type) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
@@ -222,13 +224,10 @@ int RemoveStaleTempFiles() {
     // Under the target's lock no writer that locks it is half way; the
     // lock is taken where it can be (a missing target needs none).
     struct stat targetState;
-    bool hasTarget = ::lstat(target.c_str(), &targetState) == 0 && S_ISREG(targetState.st_mode);
-    if (hasTarget) {
-      FileLock lock(Utf8ToCp437(target), FileLock::kShared, false);
-      if (RemoveIfWriterGone(name, pid, host)) ++removed;
-    } else if (RemoveIfWriterGone(name, pid, host)) {
-      ++removed;
-    }
+    std::optional<FileLock> lock;
+    if (::lstat(target.c_str(), &targetState) == 0 && S_ISREG(targetState.st_mode))
+      lock.emplace(Utf8ToCp437(target), FileLock::kShared, false);
+    if (RemoveIfWriterGone(name, pid, host)) ++removed;
   }
   SetErrorCode(0);
   return removed;
