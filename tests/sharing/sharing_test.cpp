@@ -77,7 +77,6 @@ struct LinkCase {
   const char* link;     // the name planted as a link
   const char* program;  // the writer
   std::string keys;
-  bool linkStays = true;  // false: the writer renames over it (no write through it)
   bool readWhenThere = false;  // a link to a file is only read: nothing to name
 };
 
@@ -88,7 +87,7 @@ std::vector<LinkCase> LinkCases() {
       {"HANS.FEH", "sapi_5a", exam},
       {"MASTER.DAX", "sapi_5a", exam},
       {"USERSN.DAX", "sapi_5a", exam},
-      {"PRINTER.DAX", "sapi_5a", testsupport::TitleKey(), true, true},
+      {"PRINTER.DAX", "sapi_5a", testsupport::TitleKey(), true},
       {"KLAUSUR.NUR", "klausur", "Enter\ntext J\nSpace\nEsc\nEsc\n"},
       {"KLSRCOPY.NUR", "klausur", "F2\ntext J\ntext J\ntext J\nSpace\nEsc\n"},
       {"KLAUSUR.TXT", "klausur", "F5\nSpace\nEsc\n"},
@@ -98,7 +97,8 @@ std::vector<LinkCase> LinkCases() {
       {"FRAGEN.DAX", "wandler", "Enter\nEnter\nSpace\n"},
       {"HELP.DAX", "wandler", "Enter\nEnter\nSpace\n"},
       {"THEMEN.DAX", "wandler", "Enter\nEnter\nSpace\n"},
-      {"FRAGEN.ALT", "wandler", "Enter\nEnter\nSpace\n", false},
+      {"FRAGEN.ALT", "wandler", "Enter\nEnter\nSpace\n"},
+      {"HELP.ALT", "fueger", link},
       {"COPFRAGN.DAX", "fueger", link},
       {"COPHELP.DAX", "fueger", link},
   };
@@ -120,7 +120,6 @@ TEST(PlantedLinks, NoProgramWritesThroughThem) {
 
       RunResult r = RunScripted(c.program, dir, c.keys);
       EXPECT_TRUE(Everything(outside.Path()) == before) << what << ": the outside directory changed";
-      if (!c.linkStays) continue;
       if (!fs::is_symlink(dir.File(c.link))) {
         ADD_FAILURE() << what << ": the link is gone";
         continue;

@@ -56,8 +56,13 @@ bool WriteCompleteFile(std::string_view name, std::string_view content) {
   return ok;
 }
 
+namespace {
+constexpr const char* kQuestionBackup = "FRAGEN.ALT";
+constexpr const char* kHelpBackup = "HELP.ALT";
+}  // namespace
+
 void RequireWritableBank() {
-  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile})
+  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, kQuestionBackup, kHelpBackup})
     if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
 }
 
@@ -97,8 +102,8 @@ void SyncDirectory() {
 }  // namespace
 
 void SwapInBank(std::string_view newQuestionFile, std::string_view newHelpFile) {
-  KeepAsBackup(bank::kQuestionFile, "FRAGEN.ALT");
-  KeepAsBackup(bank::kHelpFile, "HELP.ALT");
+  KeepAsBackup(bank::kQuestionFile, kQuestionBackup);
+  KeepAsBackup(bank::kHelpFile, kHelpBackup);
   SyncDirectory();
   RenameInto(newQuestionFile, bank::kQuestionFile);
   RenameInto(newHelpFile, bank::kHelpFile);

@@ -21,10 +21,11 @@ void ShowBackground(std::string_view imageFile);
 // failed file is removed.
 bool WriteCompleteFile(std::string_view name, std::string_view content);
 
-// Throws a file error when FRAGEN.DAX, HELP.DAX or THEMEN.DAX could not be
-// written in place (read-only, a link, another account's file without
-// write permission for us): the tools replace them by rename, which would
-// pass over the protection.  Called before anything of the bank changes.
+// Throws a file error when FRAGEN.DAX, HELP.DAX, THEMEN.DAX or the backups
+// FRAGEN.ALT and HELP.ALT could not be written in place (read-only, a link,
+// another account's file without write permission for us): the tools
+// replace them by rename, which would pass over the protection.  Called
+// before anything of the bank changes.
 void RequireWritableBank();
 
 // Puts the new bank in place.  The previous FRAGEN.DAX and HELP.DAX are
