@@ -14,6 +14,11 @@
 
 namespace tools {
 
+namespace {
+constexpr const char* kQuestionBackup = "FRAGEN.ALT";
+constexpr const char* kHelpBackup = "HELP.ALT";
+}  // namespace
+
 std::string Repeat(std::string_view text, int count) {
   std::string out;
   out.reserve(text.size() * static_cast<std::size_t>(count > 0 ? count : 0));
@@ -55,11 +60,6 @@ bool WriteCompleteFile(std::string_view name, std::string_view content) {
   }
   return ok;
 }
-
-namespace {
-constexpr const char* kQuestionBackup = "FRAGEN.ALT";
-constexpr const char* kHelpBackup = "HELP.ALT";
-}  // namespace
 
 void RequireWritableBank() {
   for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, kQuestionBackup, kHelpBackup})
