@@ -26,12 +26,7 @@ using testsupport::TempDir;
 
 constexpr gid_t kGroup = 47110;  // the installation's group
 
-std::vector<std::string> AsAccount(uid_t uid, const std::string& groups) {
-  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
-          groups.empty() ? "--clear-groups" : "--groups=" + groups};
-}
-
-bool CanSwitchAccounts() { return ::geteuid() == 0 && fs::exists("/usr/bin/setpriv"); }
+using testsupport::AsAccount;
 
 // A mode and group for every file below dir, as an administrator sets up
 // a shared installation.
@@ -59,7 +54,7 @@ std::string ExamKeys(const std::string& user) {
 }
 
 TEST(SharedInstallation, ThreeAccountsRegisterAndAreAllLogged) {
-  if (!CanSwitchAccounts()) GTEST_SKIP() << "needs root and setpriv to act as three accounts";
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv to act as three accounts";
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   // The programs beside the data, where every account can run them.
@@ -109,7 +104,7 @@ TEST(SharedInstallation, ThreeAccountsRegisterAndAreAllLogged) {
 // installation's group it reads SAPIENTRON.INI there, which its account
 // cannot, and no environment override reaches it.
 TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWithoutTheGroup) {
-  if (!CanSwitchAccounts()) GTEST_SKIP() << "needs root and setpriv to install a setgid program";
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv to install a setgid program";
   constexpr uid_t kLearner = 47121;
   struct Case {
     bool setgid;
@@ -133,7 +128,7 @@ TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWitho
     ShareWithGroup(inst, 02750, 0640);
     const std::string envPrinter = "|/bin/sh -c \"id -g > " + out + "/printer\"; ";
     RunScripted(probe, inst, "", "", {{"PROBE_OUT", out}, {"SAPIENTRON_PRINTER", envPrinter}},
-                AsAccount(kLearner, ""));
+                AsAccount(kLearner));
 
     EXPECT_EQ(bin.Read("out/main"), std::string(c.raised) + "\n" + (c.iniPrinter ? iniPrinter : envPrinter) + "\n");
     // What the program started ran with the account's own group.

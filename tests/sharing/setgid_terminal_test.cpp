@@ -28,7 +28,7 @@ constexpr gid_t kGroup = 47140;
 constexpr uid_t kLearner = 47141;
 
 TEST(SetgidTrainer, ALearnerOutsideTheGroupRegistersOnlyThroughTheTrainer) {
-  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv";
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   if (testsupport::NoSetIdPrograms(dir)) GTEST_SKIP() << "temporary directory mounted nosuid";
@@ -46,8 +46,8 @@ TEST(SetgidTrainer, ALearnerOutsideTheGroupRegistersOnlyThroughTheTrainer) {
   ASSERT_EQ(::chown(dir.Path().c_str(), 0, kGroup), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 02771), 0);
 
-  const std::string learner = "/usr/bin/setpriv --reuid=" + std::to_string(kLearner) +
-                              " --regid=" + std::to_string(kLearner) + " --clear-groups ";
+  std::string learner;
+  for (const auto& word : testsupport::AsAccount(kLearner)) learner += word + " ";
   ASSERT_NE(std::system(("cd " + dir.Path() + " && " + learner + "cat USERSN.DAX 2>/dev/null").c_str()), 0)
       << "the learner reads the user file himself";
   TmuxSession tmux(dir.Path(), learner + "env SAPIENTRON_KEYS=/nirgends SAPIENTRON_SCRAMBLE_KEY=abcdef ./sapi_5a");

@@ -53,6 +53,18 @@ bool NoSetIdPrograms(const TempDir& dir) {
   return ::statvfs(dir.Path().c_str(), &fs) == 0 && (fs.f_flag & ST_NOSUID);
 }
 
+std::vector<std::string> AsAccount(unsigned uid, const std::string& groups) {
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+          groups.empty() ? "--clear-groups" : "--groups=" + groups};
+}
+
+bool CanActAsOtherAccounts() {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) return false;
+  std::string command;
+  for (const auto& word : AsAccount(47999)) command += word + " ";
+  return std::system((command + "/bin/true").c_str()) == 0;
+}
+
 bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
 void TempDir::Remove(const std::string& name) const {
   std::error_code ec;

@@ -34,6 +34,12 @@ class TempDir {
 
 // True when the file system of dir ignores setuid and setgid bits.
 bool NoSetIdPrograms(const TempDir& dir);
+// Other accounts by number, without entries in the account database: a
+// launcher for RunScripted that runs a program as user and group uid with
+// the supplementary groups given (none when empty).  Needs root and setpriv;
+// CanActAsOtherAccounts says whether that works here.
+std::vector<std::string> AsAccount(unsigned uid, const std::string& groups = "");
+bool CanActAsOtherAccounts();
 
 // Runs each test of a fixture inside a fresh temporary program directory,
 // as the programs open every file by its bare name in the current one.
