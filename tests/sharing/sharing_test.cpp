@@ -198,6 +198,48 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
   }
 }
 
+// Files an administrator gave to a group keep owner, group and mode when
+// a program replaces them (the programs run as root here, which may set
+// the owner too).
+TEST(ReplacedFiles, KeepTheirOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files another owner and group";
+  struct Case {
+    const char* program;
+    std::string keys;
+    std::vector<const char*> files;
+  } cases[] = {
+      {"wandler", "Enter\nEnter\nSpace\n", {"FRAGEN.DAX", "HELP.DAX", "THEMEN.DAX"}},
+      {"fueger", "F1\nsnapshot\ntext x\nsnapshot\nEsc\n", {"FRAGEN.DAX", "HELP.DAX", "THEMEN.DAX"}},
+      {"klausur", "F2\ntext J\ntext N\ntext J\nEsc\n", {"KLAUSUR.NUR"}},
+      // Entry 6 (text files), THEMEN.DAX, an editor that adds a topic.
+      {"konfig", "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nEsc\nEsc\n", {"THEMEN.DAX"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Install(dir);
+    dir.Write("editor", "#!/bin/sh\nprintf '9   9    Neu\\n' >> \"$1\"\n");
+    ASSERT_EQ(::chmod(dir.File("editor").c_str(), 0755), 0);
+    std::vector<ino_t> before;
+    for (const char* f : c.files) {
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.File(f).c_str(), &st), 0);
+      before.push_back(st.st_ino);
+      ASSERT_EQ(::chown(dir.File(f).c_str(), 4711, 4712), 0);
+      ASSERT_EQ(::chmod(dir.File(f).c_str(), 0640), 0);
+    }
+    RunScripted(c.program, dir, c.keys, "22.12.2026 09:00:00", {{"VISUAL", ""}, {"EDITOR", dir.File("editor")}});
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      const std::string what = std::string(c.program) + " " + c.files[i];
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.File(c.files[i]).c_str(), &st), 0);
+      EXPECT_NE(st.st_ino, before[i]) << what << " was not replaced";
+      EXPECT_EQ(st.st_uid, 4711u) << what;
+      EXPECT_EQ(st.st_gid, 4712u) << what;
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << what;
+    }
+  }
+}
+
 // A writer that works on a temporary file of MASTER.DAX in dir: killed at
 // once (its file is stale), or held until the returned function is called.
 std::function<void()> WriterOfMaster(const TempDir& dir, bool killed) {
