@@ -468,8 +468,8 @@ bool PathWritableInPlace(const std::string& path) {
     SetErrorCode(CodeFromErrno(errno));
     return false;
   }
-  // A file without any write permission is read-only for root too, as a
-  // read-only file was for everyone on the system's original platform.
+  // A file without any write permission is read-only for root too: the
+  // installation's read-only files hold for every writer.
   if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
     SetErrorCode(kAccessDenied);
     return false;
