@@ -2,8 +2,10 @@
 #include "composer/composer.h"
 #include "console/runtime.h"
 #include "services/installation.h"
+#include "services/recovery.h"
 
 int main() {
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation("klausur");
+  services::RecoverInterruptedWrites();
   return console::RunProgram(composer::RunComposer);
 }

@@ -1,8 +1,10 @@
 #include "console/runtime.h"
 #include "services/installation.h"
+#include "services/recovery.h"
 #include "trainer/shell/startup.h"
 
 int main() {
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapi_5a");
+  services::RecoverInterruptedWrites();
   return console::RunProgram(trainer::RunTrainer);
 }
