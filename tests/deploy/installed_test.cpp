@@ -194,6 +194,27 @@ TEST_F(InstalledSuite, NewInstallationsArePrivateOrBelongToTheirGroupWithEveryFi
   }
 }
 
+TEST_F(InstalledSuite, AGroupInstallationKeepsTheModesOfItsSharedFilesThroughAnExam) {
+  auto other = AnotherGroup();
+  if (!other) GTEST_SKIP() << "no second group to give an installation to";
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
+  // The results log and the user file were replaced; they stay the group's.
+  for (const char* name : {"MASTER.DAX", "USERSN.DAX"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(inst.File(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+    EXPECT_EQ(st.st_gid, other->second) << name;
+  }
+  for (auto& e : fs::directory_iterator(inst.Path())) {
+    struct stat st;
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other->second) << e.path();
+  }
+}
+
 TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNothingChanges) {
   struct Case {
     const char* name;
