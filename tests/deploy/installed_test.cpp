@@ -8,14 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "deploytest.h"
+#include "tmux.h"
 #include "services/settings.h"
 
 namespace {
@@ -213,6 +217,45 @@ TEST_F(InstalledSuite, AGroupInstallationKeepsTheModesOfItsSharedFilesThroughAnE
     ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, other->second) << e.path();
   }
+}
+
+// The set-up where learners reach the data only through the trainer, with
+// the installed suite: the installed trainer and viewer setgid to the
+// installation's group (as dpkg-statoverride would set them), a learner
+// outside the group registers in a real terminal and cannot read the data.
+TEST_F(InstalledSuite, ALearnerOutsideTheGroupRegistersThroughTheInstalledSetgidTrainer) {
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv";
+  if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (testsupport::NoSetIdPrograms(prefix_)) GTEST_SKIP() << "temporary directory mounted nosuid";
+  auto other = AnotherGroup();
+  if (!other) GTEST_SKIP() << "no second group to give an installation to";
+  constexpr unsigned kLearner = 47151;
+  ASSERT_EQ(::chmod(Root().c_str(), 0755), 0);
+  for (const char* program : {"sapi_5a", "savga"}) {
+    const std::string path = Root() + "/lib/sapientron/" + program;
+    ASSERT_EQ(::chown(path.c_str(), 0, other->second), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02755), 0);
+  }
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+
+  std::string learner;
+  for (const auto& word : testsupport::AsAccount(kLearner)) learner += word + " ";
+  EXPECT_NE(std::system(("cd " + inst.Path() + " && " + learner + "cat FRAGEN.DAX >/dev/null 2>&1").c_str()), 0)
+      << "the learner reads the bank himself";
+  testsupport::TmuxSession tmux(inst.Path(), learner + Root() + "/bin/sapi_5a");
+  // The title picture, which the viewer reads through its own setgid bit.
+  ASSERT_TRUE(tmux.WaitFor("▀▀▀▀▀▀▀▀")) << "title picture";
+  tmux.SendKeys({"Space"});
+  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "lena", "pw"), "");
+  for (int i = 0; i < 100 && inst.Read("USERSN.DAX").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "USERSN.DAX"), (std::vector<std::string>{"Lena          pw"}));
+  struct stat st;
+  ASSERT_EQ(::stat(inst.File("USERSN.DAX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kLearner);
+  EXPECT_EQ(st.st_gid, other->second);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNothingChanges) {
