@@ -117,6 +117,50 @@ TEST_F(ScrambledFiles, ConcurrentAppendsEachArriveWhole) {
   for (const auto& l : *lines) EXPECT_EQ(l.rfind("Schreiber ", 0), 0u) << l;
 }
 
+// Appending and toggling go through the file a chunk at a time; the bytes
+// on disk are those of the whole content scrambled for its new length, for
+// old lengths around the block and chunk sizes.
+TEST_F(ScrambledFiles, ChunkedRewritesGiveTheBytesOfTheWholeContent) {
+  const Settings d;
+  for (std::size_t length : {0ul, 1ul, 4095ul, 4096ul, 4097ul, 65535ul, 65536ul, 65537ul, 200003ul}) {
+    SCOPED_TRACE(length);
+    std::string plain(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<char>('A' + i * 7919 % 61);
+    dir_.Write("MASTER.DAX", ReferenceScramble(plain, d.scrambleKey, d.mixConstant));
+    ASSERT_TRUE(AppendScrambledLine("MASTER.DAX", "neue Zeile", key_));
+    const std::string grown = plain + "neue Zeile\r\n";
+    EXPECT_EQ(dir_.Read("MASTER.DAX"), ReferenceScramble(grown, d.scrambleKey, d.mixConstant));
+    ScrambleFile("MASTER.DAX", key_);
+    EXPECT_EQ(dir_.Read("MASTER.DAX"), grown);
+  }
+}
+
+// Lines read chunk by chunk are the lines of the whole content, also where
+// a line end falls between two chunks (CR in one, LF in the next) and for a
+// last line without its end.
+TEST_F(ScrambledFiles, LinesReadChunkByChunkAreTheWholeContentsLines) {
+  const Settings d;
+  std::string plain;
+  for (int i = 0; plain.size() < 3 * 65536; ++i) plain += "Zeile " + std::to_string(i) + std::string(i % 97, '.') + "\r\n";
+  for (const std::string& content : {plain, plain + "ohne Ende", std::string(65535, 'x') + "\r\nzwei\r\n",
+                                     std::string(65536, 'y') + "\n", std::string()}) {
+    dir_.Write("MASTER.DAX", ReferenceScramble(content, d.scrambleKey, d.mixConstant));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    }));
+    EXPECT_EQ(lines, SplitLines(content)) << content.size();
+  }
+  // The reader stops where the visitor says so, and a missing file is no
+  // content but a failure.
+  int seen = 0;
+  dir_.Write("MASTER.DAX", ReferenceScramble(plain, d.scrambleKey, d.mixConstant));
+  EXPECT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3);
+  EXPECT_FALSE(ForEachScrambledLine("NIX.DAX", key_, [](std::string_view) { return true; }));
+}
+
 TEST(Settings, FileOverridesDefaults) {
   Settings s = ParseSettings("# Kommentar\nscramble_key = abc\nbell=no\nprinter = |lp\nunknown = 1\n");
   EXPECT_EQ(s.scrambleKey, "abc");
