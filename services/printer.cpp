@@ -289,15 +289,12 @@ PrinterStream::PrinterStream(int port) {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-<<<<<<< HEAD
-  // RESETIDS: a setgid trainer's printer command runs without the group.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_RESETIDS);
-=======
   // A group of its own, so that a command past its time can be ended with
-  // everything it started.
+  // everything it started; RESETIDS: a setgid trainer's printer command
+  // runs without the group.
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
->>>>>>> main
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP |
+                                      POSIX_SPAWN_RESETIDS);
   std::vector<char*> argv;
   for (auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
