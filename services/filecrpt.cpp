@@ -1,5 +1,6 @@
 #include "services/filecrpt.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,19 +143,34 @@ void ScrambleFile(std::string_view name, std::string_view key) {
 
 bool ForEachScrambledChunk(std::string_view name, std::string_view key,
                            const std::function<bool(std::string_view)>& visit) {
-  FileLock lock(name, FileLock::kShared, false);
-  if (!lock.Held()) return false;
+  int fd = -1;
   struct stat st;
-  if (::fstat(lock.Fd(), &st) != 0) {
-    SetErrorCode(kDeviceIoError);
-    return false;
+  {
+    // Writers never change a scrambled file in place: they rename a new one
+    // over it, under the exclusive lock.  A descriptor of its own, opened
+    // while the shared lock keeps them out, is therefore a snapshot that
+    // stays whole after the lock is given back, and a learner paging through
+    // a long list keeps no session end waiting.
+    FileLock lock(name, FileLock::kShared, false);
+    if (!lock.Held()) return false;
+    fd = ::open(lock.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat locked;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::fstat(lock.Fd(), &locked) != 0 || st.st_ino != locked.st_ino ||
+        st.st_dev != locked.st_dev) {
+      if (fd >= 0) ::close(fd);
+      SetErrorCode(kDeviceIoError);
+      return false;
+    }
   }
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { ::close(fd); }
+  } closer{fd};
   const std::size_t length = static_cast<std::size_t>(st.st_size);
   const std::string stream = KeyStream(length, key, GetSettings().mixConstant);
   std::string buffer(std::min(kChunk, std::max<std::size_t>(length, 1)), '\0');
   for (std::size_t offset = 0; offset < length;) {
-    const long n =
-        ReadAt(lock.Fd(), buffer.data(), std::min(buffer.size(), length - offset), static_cast<off_t>(offset));
+    const long n = ReadAt(fd, buffer.data(), std::min(buffer.size(), length - offset), static_cast<off_t>(offset));
     if (n <= 0) {
       SetErrorCode(kDeviceIoError);
       return false;
@@ -204,12 +220,14 @@ bool ForEachScrambledLine(std::string_view name, std::string_view key,
 }
 
 std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key) {
+  FileLock lock(name, FileLock::kShared, false);
+  if (!lock.Held()) return std::nullopt;
   std::string data;
-  if (!ForEachScrambledChunk(name, key, [&](std::string_view chunk) {
-        data.append(chunk);
-        return true;
-      }))
+  if (!ReadAll(lock.Fd(), data)) {
+    SetErrorCode(kDeviceIoError);
     return std::nullopt;
+  }
+  ScrambleBytes(data, key);
   return data;
 }
 

@@ -33,8 +33,9 @@ void ScrambleBytes(std::string& data, std::string_view key, std::string_view mix
 void ScrambleFile(std::string_view name, std::string_view key);
 
 // The plain content of a scrambled file in chunks of at most 64 KiB, in
-// order, read under a shared lock; stops when visit returns false.  False
-// when the file is missing or cannot be read (error code set).
+// order, as it was when the reading began (the shared lock is held only to
+// open it); stops when visit returns false.  False when the file is missing
+// or cannot be read (error code set).
 bool ForEachScrambledChunk(std::string_view name, std::string_view key,
                            const std::function<bool(std::string_view)>& visit);
 // Its lines (split as ReadScrambledLines splits them, each line held to
