@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +160,34 @@ TEST_F(ScrambledFiles, LinesReadChunkByChunkAreTheWholeContentsLines) {
   EXPECT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view) { return ++seen < 3; }));
   EXPECT_EQ(seen, 3);
   EXPECT_FALSE(ForEachScrambledLine("NIX.DAX", key_, [](std::string_view) { return true; }));
+}
+
+// A reader that takes its time (a learner paging through LISTE) keeps no
+// writer waiting, and reads the log as it was when it began.
+TEST_F(ScrambledFiles, ASlowReaderKeepsNoWriterWaiting) {
+  std::string plain;
+  for (int i = 0; i < 5000; ++i) plain += "Zeile " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(WriteScrambled("MASTER.DAX", plain, key_));
+  int seen = 0;
+  bool writerDone = false;
+  ASSERT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view) {
+    if (++seen == 10) {
+      pid_t pid = ::fork();
+      if (pid == 0) ::_exit(AppendScrambledLine("MASTER.DAX", "neu", key_) ? 0 : 1);
+      int status = -1;
+      for (int i = 0; i < 200 && !writerDone; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) writerDone = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        else ::usleep(10000);
+      }
+      if (!writerDone) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    }
+    return true;
+  }));
+  EXPECT_TRUE(writerDone) << "the writer waited for the reader";
+  EXPECT_EQ(seen, 5000);
+  auto lines = ReadScrambledLines("MASTER.DAX", key_);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 5001u);
 }
 
 TEST(Settings, FileOverridesDefaults) {
