@@ -15,6 +15,9 @@ struct Settings {
   std::string printer;
   bool printerUtf8 = false;  // command targets may ask for UTF-8 output
   bool bell = true;          // tunes ring the terminal bell
+  // How the picture viewer draws: "auto" (ask the terminal), "sixel",
+  // "kitty" or "blocks"; the viewer reads the word.
+  std::string pictureProtocol = "auto";
 };
 
 // The settings of this run, read once from the current directory and the

@@ -10,12 +10,13 @@ namespace {
 
 using namespace viewer;
 
-TEST(TerminalColour, ChoosesTrueColourOnlyWhenTheTerminalSaysSo) {
-  EXPECT_EQ(ColoursFromEnvironment("truecolor"), TerminalColours::kTrueColour);
-  EXPECT_EQ(ColoursFromEnvironment("24bit"), TerminalColours::kTrueColour);
-  EXPECT_EQ(ColoursFromEnvironment(nullptr), TerminalColours::k256);
-  EXPECT_EQ(ColoursFromEnvironment(""), TerminalColours::k256);
-  EXPECT_EQ(ColoursFromEnvironment("yes"), TerminalColours::k256);
+TEST(TerminalColour, KindFromTheConsolesColourCount) {
+  EXPECT_EQ(ColoursOf(1 << 24), TerminalColours::kTrueColour);
+  EXPECT_EQ(ColoursOf(256), TerminalColours::k256);
+  EXPECT_EQ(ColoursOf(16), TerminalColours::k16);
+  EXPECT_EQ(ColoursOf(88), TerminalColours::k16);
+  EXPECT_EQ(ColoursOf(8), TerminalColours::k8);
+  EXPECT_EQ(ColoursOf(0), TerminalColours::k8);
 }
 
 TEST(TerminalColour, NearestOfThe256) {
