@@ -93,14 +93,16 @@ TerminalColours ColoursOf(int colourCount) {
 
 int NearestStandard(std::uint8_t r, std::uint8_t g, std::uint8_t b, int count) {
   int best = 0, bestDistance = 1 << 30;
-  for (int i = 0; i < count && i < 16; ++i) {
+  for (int i = 0; i < 16; ++i) {
     int d = Distance(r, g, b, {kStandard[i][0], kStandard[i][1], kStandard[i][2]});
     if (d < bestDistance) {
       best = i;
       bestDistance = d;
     }
   }
-  return best;
+  // Without the bright colours the bright ones fall onto their base
+  // colour, as the console draws them.
+  return count >= 16 ? best : best & 7;
 }
 
 std::array<std::uint8_t, 3> Colour256(int index) {

@@ -20,7 +20,8 @@ TerminalColours ColoursOf(int colourCount);
 
 // The standard colour (0 .. count - 1, in the terminal's numbering: 0
 // black, 1 red, 2 green, 3 brown, 4 blue, 5 magenta, 6 cyan, 7 grey, then
-// the bright ones) nearest to an RGB colour; count is 8 or 16.
+// the bright ones) nearest to an RGB colour; count is 8 or 16.  With 8
+// a bright colour gives its base colour, as on the text screen.
 int NearestStandard(std::uint8_t r, std::uint8_t g, std::uint8_t b, int count);
 
 // The colour of the 256-colour palette (6 x 6 x 6 cube or grey ramp) that
