@@ -134,6 +134,45 @@ TEST(SavgaTerminal, MissingPictureMessageReachesTheTerminalOnlyOnTheGraphicsGrid
   EXPECT_NE(out.find("\033[13;26H\033[0;97;40m - Weiter mit jeder Taste - "), std::string::npos);
 }
 
+TEST(SavgaTerminal, HalfBlocksInTheColoursTheTerminalHas) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
+  struct Case {
+    std::string env;
+    int red, blue, green, white;  // the quarters' colours as tmux keeps them
+    std::string sent, notSent;    // a colour sequence of the picture, and one of another kind
+  } cases[] = {
+      // TERM=xterm has 8 colours: red, blue, green and grey, no bright ones.
+      {"TERM=xterm COLORTERM=", 1, 4, 2, 7, "\033[31m\033[41m", "8;5;"},
+      {"TERM=tmux-256color COLORTERM=", 196, 21, 46, 231, "\033[38;5;196m", "8;2;"},
+      {"TERM=tmux-256color COLORTERM=truecolor", -2, -2, -2, -2, "\033[38;2;255;0;0m", "8;5;"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("TITEL.PCX", Quarters());
+    TmuxSession tmux(dir.Path(), "script -q -e -f -c '" + c.env + " " + testsupport::BinDir() + "/savga titel' terminal.log");
+    ASSERT_TRUE(tmux.WaitFor(std::string(kHalfBlock) + kHalfBlock + kHalfBlock)) << c.env;
+    std::vector<std::vector<testsupport::TermCell>> cells;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      cells = tmux.CaptureCells();
+      if (cells.size() >= 25 && cells[24][79].ch == kHalfBlock) break;
+      usleep(20000);
+    }
+    ASSERT_GE(cells.size(), 25u) << c.env;
+    if (c.red != -2) {  // tmux's capture of true colour is not parsed
+      EXPECT_EQ(cells[0][0].fg, c.red) << c.env;
+      EXPECT_EQ(cells[0][79].fg, c.blue) << c.env;
+      EXPECT_EQ(cells[24][0].bg, c.green) << c.env;
+      EXPECT_EQ(cells[24][79].bg, c.white) << c.env;
+    }
+    tmux.SendKeys({"x"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << c.env;
+    const std::string out = dir.Read("terminal.log");
+    EXPECT_NE(out.find(c.sent), std::string::npos) << c.env;
+    EXPECT_EQ(out.find(c.notSent), std::string::npos) << c.env;
+  }
+}
+
 TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
