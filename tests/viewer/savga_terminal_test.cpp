@@ -195,4 +195,82 @@ TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
   EXPECT_EQ(cells[23][10].fg, 4);
 }
 
+// Waits until the text is gone from the screen.
+bool WaitForGone(TmuxSession& tmux, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    bool there = false;
+    for (const auto& row : tmux.Capture()) there = there || row.find(text) != std::string::npos;
+    if (!there) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+TEST(SavgaTerminal, F3PicturesInASessionWithEachProtocol) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
+  // tmux passes neither sixel nor kitty pictures on: the picture's bytes
+  // are seen in the terminal's log, the screen afterwards in tmux.
+  struct Case {
+    std::string protocol;
+    std::vector<std::string> sent;  // in this order
+  } cases[] = {
+      {"blocks", {kHalfBlock}},
+      {"sixel", {"\033P0;1;0q\"1;1;"}},
+      {"kitty", {"\033_Ga=T,f=24", "\033_Ga=d,d=I,i=1703,q=2\033\\"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    testsupport::WriteSessionFixture(dir);
+    dir.Write("MOTOR.PCX", Quarters());
+    TmuxSession tmux(dir.Path(), "script -q -e -f -c 'SAPIENTRON_PICTURE_PROTOCOL=" + c.protocol + " COLORTERM= " +
+                                     testsupport::BinDir() + "/sapi_5a' terminal.log");
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+    ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Name:"));
+    tmux.SendLiteral("anna");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+    tmux.SendLiteral("pw");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
+    tmux.SendLiteral("J");
+    ASSERT_TRUE(WaitForGone(tmux, "EINGETRAGEN"));
+    tmux.SendKeys({"Right"});
+    ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
+    ASSERT_TRUE(tmux.WaitFor("Frage: 1 - 5"));
+    const std::vector<std::string> before = tmux.Capture();
+    const std::size_t logBefore = dir.Read("terminal.log").size();
+
+    tmux.SendKeys({"F3"});
+    ASSERT_TRUE(tmux.WaitFor("motor")) << c.protocol;
+    tmux.SendKeys({"Down", "Enter"});
+    ASSERT_TRUE(WaitForGone(tmux, "Bitte Ihre Eingabe")) << c.protocol;
+    usleep(300000);
+    tmux.SendKeys({"Space"});
+    ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: ")) << c.protocol;
+    ASSERT_TRUE(WaitForGone(tmux, kHalfBlock)) << c.protocol;
+    // The session screen as it was, but for the running clock.
+    std::vector<std::string> after = tmux.Capture();
+    ASSERT_EQ(after.size(), before.size()) << c.protocol;
+    for (std::size_t r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << c.protocol << " row " << r + 1;
+    const std::string log = dir.Read("terminal.log").substr(logBefore);
+    std::size_t at = 0;
+    for (const std::string& part : c.sent) {
+      at = log.find(part, at);
+      EXPECT_NE(at, std::string::npos) << c.protocol << ": " << testing::PrintToString(part);
+      if (at == std::string::npos) break;
+    }
+    for (const std::string& other : {std::string(kHalfBlock), std::string("\033P0;1;0q"), std::string("\033_Ga=T")})
+      if (other != c.sent.front().substr(0, other.size())) EXPECT_EQ(log.find(other), std::string::npos) << c.protocol;
+  }
+}
+
 }  // namespace
