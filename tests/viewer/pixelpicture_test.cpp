@@ -79,7 +79,9 @@ TEST(Sixel, LibsixelDecodesThePictureBackWithItsMargin) {
     const RgbImage picture = Colourful(size.first, size.second);
     auto indexed = IndexColours(picture);
     ASSERT_TRUE(indexed.has_value());
-    if (size.first == 320) EXPECT_EQ(indexed->palette.size(), 256u);
+    if (size.first == 320) {
+      EXPECT_EQ(indexed->palette.size(), 256u);
+    }
     // 5 pixels of margin at the left and 7 at the top (a band and a bit).
     testsupport::TempDir dir;
     dir.Write("p.six", EncodeSixel(*indexed, 5, 7));

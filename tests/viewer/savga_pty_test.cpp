@@ -142,7 +142,9 @@ TEST(SavgaPty, KittyGraphicsCommandsInTheirDocumentedForm) {
     for (; it != commands.end(); ++it) {
       payload += it->payload;
       EXPECT_LE(it->payload.size(), 4096u);
-      if (it != first) EXPECT_EQ(it->keys.size(), 1u) << c.what;
+      if (it != first) {
+        EXPECT_EQ(it->keys.size(), 1u) << c.what;
+      }
       if (it->keys["m"] == "0") break;
       EXPECT_EQ(it->keys["m"], "1");
       EXPECT_EQ(it->payload.size() % 4, 0u);
@@ -196,7 +198,9 @@ TEST(SavgaPty, TheAnswersAndTheSettingChooseTheProtocol) {
     const std::string& out = term.Output();
     EXPECT_EQ(out.find(kQuery) != std::string::npos, c.query) << c.what;
     for (const std::string& other : {kSixelStart, kKittyStart, kHalfBlock})
-      if (other != c.shows) EXPECT_EQ(out.find(other), std::string::npos) << c.what << " also drew another way";
+      if (other != c.shows) {
+        EXPECT_EQ(out.find(other), std::string::npos) << c.what << " also drew another way";
+      }
   }
 }
 

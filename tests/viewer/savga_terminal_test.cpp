@@ -33,6 +33,17 @@ const char kHalfBlock[] = "▀";
 
 std::string Viewer() { return "COLORTERM= " + testsupport::BinDir() + "/savga"; }
 
+// Waits until the text is gone from the screen.
+bool WaitForGone(TmuxSession& tmux, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    bool there = false;
+    for (const auto& row : tmux.Capture()) there = there || row.find(text) != std::string::npos;
+    if (!there) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
 TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   struct Size {
@@ -73,8 +84,9 @@ TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
     }
     tmux.SendKeys({"x"});
     EXPECT_EQ(tmux.WaitForExit(), 0);
-    // The terminal is given back: the picture is gone.
-    for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find(kHalfBlock), std::string::npos);
+    // The terminal is given back: the picture is gone (tmux may show the
+    // program's last output a moment after its end).
+    EXPECT_TRUE(WaitForGone(tmux, kHalfBlock));
   }
 }
 
@@ -195,17 +207,6 @@ TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
   EXPECT_EQ(cells[23][10].fg, 4);
 }
 
-// Waits until the text is gone from the screen.
-bool WaitForGone(TmuxSession& tmux, const std::string& text) {
-  for (int i = 0; i < 200; ++i) {
-    bool there = false;
-    for (const auto& row : tmux.Capture()) there = there || row.find(text) != std::string::npos;
-    if (!there) return true;
-    usleep(50000);
-  }
-  return false;
-}
-
 TEST(SavgaTerminal, F3PicturesInASessionWithEachProtocol) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
@@ -269,7 +270,9 @@ TEST(SavgaTerminal, F3PicturesInASessionWithEachProtocol) {
       if (at == std::string::npos) break;
     }
     for (const std::string& other : {std::string(kHalfBlock), std::string("\033P0;1;0q"), std::string("\033_Ga=T")})
-      if (other != c.sent.front().substr(0, other.size())) EXPECT_EQ(log.find(other), std::string::npos) << c.protocol;
+      if (other != c.sent.front().substr(0, other.size())) {
+        EXPECT_EQ(log.find(other), std::string::npos) << c.protocol;
+      }
   }
 }
 
