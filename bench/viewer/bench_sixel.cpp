@@ -58,18 +58,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   testsupport::TempDir dir;
-  viewer::PcxPicture vga;
-  vga.width = 640;
-  vga.height = 480;
-  vga.pixels = viewertest::Pattern(640, 480, 16, 1);
-  vga.headerPalette = viewertest::RandomPalette<16>(2);
-  viewer::PcxPicture mcga;
-  mcga.width = 320;
-  mcga.height = 200;
-  mcga.bitsPerPixel = 8;
-  mcga.planes = 1;
-  mcga.pixels = viewertest::Pattern(320, 200, 256, 3);
-  mcga.endPalette = viewertest::RandomPalette<256>(4);
+  const viewer::PcxPicture vga = viewertest::PatternPicture(640, 480, 16, 1);
+  const viewer::PcxPicture mcga = viewertest::PatternPicture(320, 200, 256, 3);
   dir.Write("BILD640.PCX", viewer::EncodePcx(vga));
   dir.Write("BILD320.PCX", viewer::EncodePcx(mcga));
   // The same pictures as PNG, from the viewer's own decoding.

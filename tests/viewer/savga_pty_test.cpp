@@ -23,27 +23,10 @@ const std::string kKittyStart = "\033_Ga=T";
 
 std::string Savga() { return testsupport::BinDir() + "/savga"; }
 
-// 320 x 200 in 256 colours: shown twice as large in 800 x 500 pixels.
-std::string Picture256() {
-  viewer::PcxPicture pic;
-  pic.width = 320;
-  pic.height = 200;
-  pic.bitsPerPixel = 8;
-  pic.planes = 1;
-  pic.pixels = viewertest::Pattern(320, 200, 256, 7);
-  pic.endPalette = viewertest::RandomPalette<256>(11);
-  return viewer::EncodePcx(pic);
-}
-
-// 640 x 480 in 16 colours.
-std::string Picture16() {
-  viewer::PcxPicture pic;
-  pic.width = 640;
-  pic.height = 480;
-  pic.pixels = viewertest::Pattern(640, 480, 16, 3);
-  pic.headerPalette = viewertest::RandomPalette<16>(5);
-  return viewer::EncodePcx(pic);
-}
+// 320 x 200 in 256 colours (shown twice as large in 800 x 500 pixels)
+// and 640 x 480 in 16 colours.
+std::string Picture256() { return viewer::EncodePcx(viewertest::PatternPicture(320, 200, 256, 7)); }
+std::string Picture16() { return viewer::EncodePcx(viewertest::PatternPicture(640, 480, 16, 3)); }
 
 // One graphics command: ESC _ G <control data> ; <payload> ESC \.
 struct KittyCommand {
