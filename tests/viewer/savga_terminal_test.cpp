@@ -86,7 +86,7 @@ TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
     EXPECT_EQ(tmux.WaitForExit(), 0);
     // The terminal is given back: the picture is gone (tmux may show the
     // program's last output a moment after its end).
-    EXPECT_TRUE(WaitForGone(tmux, kHalfBlock));
+    EXPECT_TRUE(WaitForGone(tmux, kHalfBlock)) << size.width << "\n" << testing::PrintToString(tmux.Capture());
   }
 }
 
