@@ -61,9 +61,10 @@ class Backend {
   }
   virtual void WriteToTerminal(std::string_view bytes) { (void)bytes; }
   virtual void RepaintAll() {}
-  // The colours the terminal shows (see ColourCount); the size of its cell
-  // area in pixels where the terminal tells it (false else).
-  virtual int Colours() { return 16; }
+  // The colours the terminal shows (see ColourCount; 0 without one); the
+  // size of its cell area in pixels where the terminal tells it (false
+  // else).
+  virtual int Colours() { return 0; }
   virtual bool TerminalPixelSize(int& width, int& height) {
     (void)width;
     (void)height;

@@ -54,7 +54,6 @@ bool DetectionAnswered(std::string_view bytes) { return !SequenceNumbers(bytes, 
 TerminalAnswers ParseAnswers(std::string_view bytes) {
   TerminalAnswers a;
   const std::vector<int> attributes = SequenceNumbers(bytes, "\033[?", 'c');
-  a.answered = !attributes.empty();
   for (std::size_t i = 1; i < attributes.size(); ++i)
     if (attributes[i] == 4) a.sixel = true;
   a.kitty = KittyAnswered(bytes);

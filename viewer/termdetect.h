@@ -16,8 +16,7 @@ ProtocolSetting ParseProtocolSetting(std::string_view word);
 
 // What the terminal said.
 struct TerminalAnswers {
-  bool answered = false;  // the primary device attributes came
-  bool sixel = false;     // ... and name attribute 4
+  bool sixel = false;     // the device attributes name attribute 4
   bool kitty = false;     // the graphics query was answered OK
   // The sixel graphics area in pixels (0: not told) and the text area in
   // pixels (0: not told).

@@ -134,7 +134,6 @@ TEST(TerminalAnswers, WhatRealTerminalsSayChoosesTheProtocol) {
   };
   for (const auto& c : cases) {
     const TerminalAnswers a = ParseAnswers(c.bytes);
-    EXPECT_EQ(a.answered, !c.bytes.empty()) << c.what;
     EXPECT_EQ(DetectionAnswered(c.bytes), !c.bytes.empty()) << c.what;
     EXPECT_EQ(ChooseProtocol(ProtocolSetting::kAuto, a, c.underTmux), c.expected) << c.what;
     EXPECT_EQ(a.graphicsWidth, c.graphicsWidth) << c.what;
