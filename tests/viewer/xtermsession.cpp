@@ -108,7 +108,11 @@ XtermSession::~XtermSession() {
   if (!work_.empty()) std::filesystem::remove_all(work_);
 }
 
-int XtermSession::RunX(const std::vector<std::string>& argv, const std::string& outFile) {
+int XtermSession::RunX(const std::vector<std::string>& command, const std::string& outFile) {
+  // No X client may hang the test (xdotool --sync waits for ever when the
+  // window never comes).
+  std::vector<std::string> argv{"timeout", "20"};
+  argv.insert(argv.end(), command.begin(), command.end());
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("DISPLAY", Display().c_str(), 1);

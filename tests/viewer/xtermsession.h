@@ -33,7 +33,8 @@ class XtermSession {
 
  private:
   std::string Display() const { return ":" + std::to_string(display_); }
-  int RunX(const std::vector<std::string>& argv, const std::string& outFile);
+  // Runs an X client on the display, at most 20 seconds; its exit status.
+  int RunX(const std::vector<std::string>& command, const std::string& outFile);
   pid_t server_ = -1, xterm_ = -1;
   int display_ = -1;
   std::string window_;
