@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ptyterminal.h"
 #include "support.h"
 #include "viewer/pcxencode.h"
+#include "viewer/pixelpicture.h"
 #include "viewer_testing.h"
 
 namespace {
@@ -105,5 +107,22 @@ int main(int argc, char** argv) {
     std::printf("%-36s %10.2f %12.2f %7.2fx  %s\n", p.what, mo * 1000, mt * 1000, mt / mo, met ? "met" : "NOT met");
   }
   std::printf("\ngoal (savga faster for both pictures): %s\n", allMet ? "met" : "NOT met");
+
+  // Where the viewer's time goes: the sixel picture of the decoded screen
+  // inside one process, without the start of a program.
+  std::printf("\nin one process (the sixel picture of the decoded screen), median of %d:\n", runs);
+  const viewer::PixelArea area{25, 80, 10, 20};
+  const viewer::TerminalAnswers answers = viewer::ParseAnswers(kXtermAnswer);
+  for (const auto& p : pictures) {
+    const viewer::RgbImage screen = viewertest::DecodeOwn(dir.Read(std::string(p.name) + ".PCX"));
+    std::vector<double> t;
+    std::size_t bytes = 0;
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      bytes = viewer::RenderSixelScreen(screen, area, answers).size();
+      t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("%-36s %10.2f ms %10zu bytes\n", p.what, Median(t) * 1000, bytes);
+  }
   return 0;
 }
