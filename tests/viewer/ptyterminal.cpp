@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,15 @@ void PtyTerminal::Send(const std::string& bytes) {
     if (n <= 0) return;
     at += static_cast<std::size_t>(n);
   }
+}
+
+void PtyTerminal::Resize(int rows, int cols, int pixelWidth, int pixelHeight) {
+  struct winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+  ws.ws_ypixel = static_cast<unsigned short>(pixelHeight);
+  ::ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 bool PtyTerminal::Running() {

@@ -28,6 +28,8 @@ class PtyTerminal {
   void ReadFor(double seconds);
   // Sends bytes as the terminal's keyboard or answer.
   void Send(const std::string& bytes);
+  // Gives the terminal a new size (the program gets SIGWINCH).
+  void Resize(int rows, int cols, int pixelWidth, int pixelHeight);
   // Waits for the program's end and reads the rest; its exit status, or -1.
   int WaitForExit(double seconds = 10);
   bool Running();

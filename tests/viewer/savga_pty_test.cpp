@@ -150,6 +150,28 @@ TEST(SavgaPty, KittyGraphicsCommandsInTheirDocumentedForm) {
   }
 }
 
+TEST(SavgaPty, AGrownTerminalGetsThePictureAnewAtTheNextWholeStep) {
+  TempDir dir;
+  dir.Write("BILD.PCX", Picture16());
+  PtyTerminal term({Savga(), "bild"}, dir.Path(), 25, 80, 800, 500, {});
+  ASSERT_TRUE(term.WaitFor(kQuery));
+  term.Send(kKittyAnswer + "\033[?62;c");
+  ASSERT_TRUE(term.WaitFor("m=0;"));
+  const std::size_t before = term.Output().size();
+  // 160 x 50 cells of 10 x 20: twice as large, 160 pixels to the left, 20
+  // above (row 2, no pixels into it).
+  term.Resize(50, 160, 1600, 1000);
+  ASSERT_TRUE(term.WaitFor("m=0;", 10, before));
+  term.Send("x");
+  EXPECT_EQ(term.WaitForExit(), 0);
+  const std::string again = term.Output().substr(before);
+  const std::size_t removal = again.find("\033_Ga=d,d=I,i=1703,q=2\033\\");
+  const std::size_t picture = again.find("\033[2;17H\033_Ga=T,f=24,t=d,q=2,C=1,i=1703,s=1280,v=960,X=0,Y=0,m=1;");
+  EXPECT_NE(removal, std::string::npos);
+  EXPECT_NE(picture, std::string::npos);
+  EXPECT_LT(removal, picture) << "the old picture goes first";
+}
+
 TEST(SavgaPty, TheAnswersAndTheSettingChooseTheProtocol) {
   struct Case {
     const char* what;
