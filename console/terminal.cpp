@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -250,9 +251,11 @@ class TerminalBackend : public Backend {
     if (closed_) return {};
     services::WriteAll(STDOUT_FILENO, query);
     const std::size_t start = pending_.size();
-    const double deadline = Now() + timeoutMs / 1000.0;
+    // The time limit on the monotonic clock: the wall clock may jump.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      int left = static_cast<int>((deadline - Now()) * 1000);
+      const auto left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       if (left <= 0 || !Readable(left)) break;
       ReadAvailable();
       if (answered(std::string_view(pending_).substr(start))) break;

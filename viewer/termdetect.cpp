@@ -84,14 +84,17 @@ PictureProtocol ChooseProtocol(ProtocolSetting setting, const TerminalAnswers& a
   return PictureProtocol::kBlocks;
 }
 
+bool UnderTmux(const char* tmux, const char* term) {
+  return (tmux && *tmux) || (term && std::string_view(term).substr(0, 4) == "tmux");
+}
+
 Detection DetectPictureProtocol() {
   Detection d;
   const ProtocolSetting setting = ParseProtocolSetting(services::GetSettings().pictureProtocol);
   if (setting == ProtocolSetting::kBlocks) return d;
   const std::string bytes = console::QueryTerminal(DetectionQuery(), DetectionAnswered, kDetectionTimeMs);
   d.answers = ParseAnswers(bytes);
-  const char* tmux = std::getenv("TMUX");
-  d.protocol = ChooseProtocol(setting, d.answers, tmux && *tmux);
+  d.protocol = ChooseProtocol(setting, d.answers, UnderTmux(std::getenv("TMUX"), std::getenv("TERM")));
   return d;
 }
 

@@ -37,6 +37,10 @@ TerminalAnswers ParseAnswers(std::string_view bytes);
 // tmux's own device attributes tell whether it takes sixel.
 PictureProtocol ChooseProtocol(ProtocolSetting setting, const TerminalAnswers& answers, bool underTmux);
 
+// True when the program runs inside tmux: TMUX is set, or TERM names
+// tmux (as it does through ssh, which does not pass TMUX on).
+bool UnderTmux(const char* tmux, const char* term);
+
 // How long the viewer waits for the answers at most.
 inline constexpr int kDetectionTimeMs = 250;
 
@@ -45,7 +49,8 @@ struct Detection {
   TerminalAnswers answers;
 };
 // Asks the terminal (unless the setting is blocks) and chooses; the
-// setting comes from the settings of the run, tmux from the environment.
+// setting comes from the settings of the run, tmux from the environment
+// (UnderTmux).
 Detection DetectPictureProtocol();
 
 }  // namespace viewer

@@ -159,6 +159,15 @@ TEST(TerminalAnswers, TheSettingOverridesTheAnswers) {
   EXPECT_EQ(ChooseProtocol(ProtocolSetting::kBlocks, sixel, false), PictureProtocol::kBlocks);
 }
 
+TEST(TerminalAnswers, TmuxFromItsVariableOrItsTerminalName) {
+  EXPECT_TRUE(UnderTmux("/tmp/tmux-0/default,42,0", "xterm-256color"));
+  EXPECT_TRUE(UnderTmux(nullptr, "tmux-256color"));  // through ssh
+  EXPECT_TRUE(UnderTmux("", "tmux"));
+  EXPECT_FALSE(UnderTmux("", "xterm-256color"));
+  EXPECT_FALSE(UnderTmux(nullptr, "screen"));
+  EXPECT_FALSE(UnderTmux(nullptr, nullptr));
+}
+
 TEST(PixelArea, CellSizeFromWhatTheTerminalTells) {
   TerminalAnswers a = ParseAnswers("\033[4;600;960t\033[?2;0;800;500S\033[?62;4c");
   struct Case {
