@@ -11,16 +11,18 @@ Placement PlacePicture(int pictureWidth, int pictureHeight, int areaWidth, int a
   if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0 || cellWidth <= 0 ||
       cellHeight <= 0)
     return p;
-  p.factor = std::min(areaWidth / pictureWidth, areaHeight / pictureHeight);
+  p.lineRepeat = pictureWidth >= 3 * pictureHeight ? 2 : 1;
+  const int shownHeight = pictureHeight * p.lineRepeat;
+  p.factor = std::min(areaWidth / pictureWidth, areaHeight / shownHeight);
   if (p.factor >= 1) {
     p.width = pictureWidth * p.factor;
-    p.height = pictureHeight * p.factor;
-  } else if (static_cast<long>(pictureWidth) * areaHeight > static_cast<long>(pictureHeight) * areaWidth) {
+    p.height = shownHeight * p.factor;
+  } else if (static_cast<long>(pictureWidth) * areaHeight > static_cast<long>(shownHeight) * areaWidth) {
     p.width = areaWidth;
-    p.height = std::max(1, static_cast<int>(static_cast<long>(pictureHeight) * areaWidth / pictureWidth));
+    p.height = std::max(1, static_cast<int>(static_cast<long>(shownHeight) * areaWidth / pictureWidth));
   } else {
     p.height = areaHeight;
-    p.width = std::max(1, static_cast<int>(static_cast<long>(pictureWidth) * areaHeight / pictureHeight));
+    p.width = std::max(1, static_cast<int>(static_cast<long>(pictureWidth) * areaHeight / shownHeight));
   }
   const int left = (areaWidth - p.width) / 2, top = (areaHeight - p.height) / 2;
   p.column = 1 + left / cellWidth;

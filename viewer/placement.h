@@ -9,6 +9,7 @@ namespace viewer {
 
 struct Placement {
   int factor = 0;  // the whole scaling factor, 0 when the picture was shrunk
+  int lineRepeat = 1;  // each line shown this many times more than a column
   int width = 0, height = 0;  // the scaled picture in pixels
   // Its top-left corner: the cell (from 1) and the pixels inside that cell.
   int row = 1, column = 1;
@@ -16,7 +17,9 @@ struct Placement {
 };
 
 // A picture of pictureWidth x pictureHeight on an area of areaWidth x
-// areaHeight pixels made of cells of cellWidth x cellHeight.
+// areaHeight pixels made of cells of cellWidth x cellHeight.  A screen of
+// 640 x 200 (the two-colour CGA screen) has pixels more than twice as
+// high as wide: as the VGA does, it is shown with every line twice.
 Placement PlacePicture(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight, int cellWidth,
                        int cellHeight);
 

@@ -16,28 +16,32 @@ using namespace viewer;
 TEST(Placement, WholeFactorsCentredOrShrunkToFit) {
   struct Case {
     int w, h, areaW, areaH, cellW, cellH;
-    Placement expected;  // factor, width, height, row, column, offsetX, offsetY
+    Placement expected;  // factor, lineRepeat, width, height, row, column, offsetX, offsetY
   } cases[] = {
       // 80 x 24 cells of 10 x 20: 640 x 480 fits once, 80 pixels to spare on each side.
-      {640, 480, 800, 480, 10, 20, {1, 640, 480, 1, 9, 0, 0}},
+      {640, 480, 800, 480, 10, 20, {1, 1, 640, 480, 1, 9, 0, 0}},
       // ... and in 25 rows 10 pixels above and below: half a cell.
-      {640, 480, 800, 500, 10, 20, {1, 640, 480, 1, 9, 0, 10}},
+      {640, 480, 800, 500, 10, 20, {1, 1, 640, 480, 1, 9, 0, 10}},
       // 320 x 200 twice: 640 x 400, centred in 800 x 480.
-      {320, 200, 800, 480, 10, 20, {2, 640, 400, 3, 9, 0, 0}},
+      {320, 200, 800, 480, 10, 20, {2, 1, 640, 400, 3, 9, 0, 0}},
+      // 640 x 200 with every line twice: 640 x 400 too.
+      {640, 200, 800, 480, 10, 20, {1, 2, 640, 400, 3, 9, 0, 0}},
       // A big window of 9 x 18 cells: three times, 1920 x 1200 in 2000 x 1300.
-      {640, 400, 2000, 1300, 9, 18, {3, 1920, 1200, 3, 5, 4, 14}},
+      {640, 400, 2000, 1300, 9, 18, {3, 1, 1920, 1200, 3, 5, 4, 14}},
       // 640 x 350 on 8 x 16 cells of 80 x 24: once, 17 pixels above.
-      {640, 350, 640, 384, 8, 16, {1, 640, 350, 2, 1, 0, 1}},
+      {640, 350, 640, 384, 8, 16, {1, 1, 640, 350, 2, 1, 0, 1}},
       // Too small: shrunk, keeping the aspect (the width decides).
-      {640, 480, 480, 600, 6, 12, {0, 480, 360, 11, 1, 0, 0}},
+      {640, 480, 480, 600, 6, 12, {0, 1, 480, 360, 11, 1, 0, 0}},
       // ... the height decides.
-      {640, 480, 600, 300, 6, 12, {0, 400, 300, 1, 17, 4, 0}},
+      {640, 480, 600, 300, 6, 12, {0, 1, 400, 300, 1, 17, 4, 0}},
+      {640, 200, 320, 480, 8, 16, {0, 2, 320, 200, 9, 1, 0, 12}},
   };
   for (const auto& c : cases) {
     Placement p = PlacePicture(c.w, c.h, c.areaW, c.areaH, c.cellW, c.cellH);
     const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " in " + std::to_string(c.areaW) + "x" +
                               std::to_string(c.areaH);
     EXPECT_EQ(p.factor, c.expected.factor) << where;
+    EXPECT_EQ(p.lineRepeat, c.expected.lineRepeat) << where;
     EXPECT_EQ(p.width, c.expected.width) << where;
     EXPECT_EQ(p.height, c.expected.height) << where;
     EXPECT_EQ(p.row, c.expected.row) << where;

@@ -31,8 +31,12 @@ viewer::PcxPicture Grid(int width, int height, int colours) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       pic.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(
-          x % 4 == 0 || y % 4 == 0 ? colours - 1 : 1 + (x / 24 + 3 * (y / 20)) % (colours - 2));
-  if (colours == 256) {
+          x % 4 == 0 || y % 4 == 0 ? colours - 1
+          : colours == 2           ? (x / 24 + y / 20) % 2
+                                   : 1 + (x / 24 + 3 * (y / 20)) % (colours - 2));
+  if (colours == 2) {
+    pic.planes = 1;  // the two-colour CGA screen
+  } else if (colours == 256) {
     pic.bitsPerPixel = 8;
     pic.planes = 1;
     pic.endPalette = viewertest::RandomPalette<256>(17);
@@ -45,14 +49,14 @@ viewer::PcxPicture Grid(int width, int height, int colours) {
 }
 
 // The pixels of the window that differ by more than the tolerance from
-// the picture scaled by factor with its top-left corner at (left, top),
-// and outside it from black.
-long Mismatches(const viewer::RgbImage& shot, const viewer::RgbImage& picture, int factor, int left, int top,
-                int tolerance, std::string& first) {
+// the picture scaled by factorX and factorY with its top-left corner at
+// (left, top), and outside it from black.
+long Mismatches(const viewer::RgbImage& shot, const viewer::RgbImage& picture, int factorX, int factorY, int left,
+                int top, int tolerance, std::string& first) {
   long wrong = 0;
   for (int y = 0; y < kWindowHeight - 20; ++y)  // the bottom row stays free
     for (int x = 0; x < kWindowWidth; ++x) {
-      const int px = (x - left) / factor, py = (y - top) / factor;
+      const int px = (x - left) / factorX, py = (y - top) / factorY;
       const bool inside = x >= left && y >= top && px < picture.width && py < picture.height;
       for (int c = 0; c < 3; ++c) {
         const int want = inside ? picture.rgb[static_cast<std::size_t>(3 * (py * picture.width + px) + c)] : 0;
@@ -84,10 +88,11 @@ TEST(SavgaXterm, PicturesAtFullResolutionScaledByWholeStepsAndCentred) {
   struct Case {
     const char* what;
     viewer::PcxPicture picture;
-    int factor, left, top;  // 24 rows of 800 x 480 pixels for the picture
+    int factorX, factorY, left, top;  // 24 rows of 800 x 480 pixels for the picture
   } cases[] = {
-      {"640 x 480, 16 colours", Grid(640, 480, 16), 1, 80, 0},
-      {"320 x 200, 256 colours", Grid(320, 200, 256), 2, 80, 40},
+      {"640 x 480, 16 colours", Grid(640, 480, 16), 1, 1, 80, 0},
+      {"320 x 200, 256 colours", Grid(320, 200, 256), 2, 2, 80, 40},
+      {"640 x 200, 2 colours, every line twice", Grid(640, 200, 2), 1, 2, 80, 40},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -97,9 +102,11 @@ TEST(SavgaXterm, PicturesAtFullResolutionScaledByWholeStepsAndCentred) {
     XtermSession xterm(dir.Path(), testsupport::BinDir() + "/savga gitter");
     ASSERT_TRUE(xterm.Started()) << c.what;
     std::string first;
-    auto shot = ShotWhen(xterm, [&](const viewer::RgbImage& s) { return Mismatches(s, picture, c.factor, c.left, c.top, 6, first) == 0; });
+    auto shot = ShotWhen(xterm, [&](const viewer::RgbImage& s) { return Mismatches(s, picture, c.factorX, c.factorY, c.left, c.top, 6, first) == 0;
+    });
     ASSERT_TRUE(shot.has_value()) << c.what;
-    EXPECT_EQ(Mismatches(*shot, picture, c.factor, c.left, c.top, 6, first), 0) << c.what << ", first at " << first;
+    EXPECT_EQ(Mismatches(*shot, picture, c.factorX, c.factorY, c.left, c.top, 6, first), 0)
+        << c.what << ", first at " << first;
     xterm.Key("x");
     EXPECT_EQ(xterm.WaitForExit(), 0) << c.what;
   }
@@ -157,9 +164,9 @@ TEST(SavgaXterm, AfterTheTitlePictureTheTrainersMainScreenIsBackExactly) {
   XtermSession xterm(dir.Path(), trainer);
   ASSERT_TRUE(xterm.Started());
   std::string first;
-  auto shot = ShotWhen(xterm, [&](const viewer::RgbImage& s) { return Mismatches(s, picture, 1, 80, 0, 6, first) == 0; });
+  auto shot = ShotWhen(xterm, [&](const viewer::RgbImage& s) { return Mismatches(s, picture, 1, 1, 80, 0, 6, first) == 0; });
   ASSERT_TRUE(shot.has_value());
-  ASSERT_EQ(Mismatches(*shot, picture, 1, 80, 0, 6, first), 0) << "the title picture, first at " << first;
+  ASSERT_EQ(Mismatches(*shot, picture, 1, 1, 80, 0, 6, first), 0) << "the title picture, first at " << first;
   xterm.Key("space");
   auto back = ShotWhen(xterm, [&](const viewer::RgbImage& s) { return Differences(s, *plain) == 0; });
   ASSERT_TRUE(back.has_value());
