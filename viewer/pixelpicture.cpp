@@ -47,6 +47,8 @@ std::string RenderSixelScreen(const RgbImage& screen, const PixelArea& area, con
   if (p.width <= 0) return {};
   std::optional<IndexedImage> indexed = IndexColours(screen);
   if (!indexed) return {};
+  if (answers.colourRegisters > 0 && static_cast<std::size_t>(answers.colourRegisters) < indexed->palette.size())
+    return {};
   indexed->index = ScalePixels(indexed->index, screen.width, screen.height, 1, p.width, p.height);
   indexed->width = p.width;
   indexed->height = p.height;

@@ -22,6 +22,8 @@ PixelArea AreaOf(int rows, int cols, int pixelWidth, int pixelHeight, const Term
 
 // Sixel leaves the bottom row free, so that the picture never makes the
 // terminal scroll, and stays inside the terminal's sixel graphics area.
+// Empty when the terminal has fewer colour registers than the picture
+// has colours (it would show wrong colours).
 std::string RenderSixelScreen(const RgbImage& screen, const PixelArea& area, const TerminalAnswers& answers);
 std::string RenderKittyScreen(const RgbImage& screen, const PixelArea& area);
 

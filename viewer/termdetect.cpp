@@ -44,9 +44,10 @@ ProtocolSetting ParseProtocolSetting(std::string_view word) {
 }
 
 std::string DetectionQuery() {
-  // XTSMGRAPHICS: read the sixel graphics area (item 2, action 1); the
-  // text area in pixels (window operation 14); the device attributes.
-  return KittyQuery() + "\033[?2;1;0S\033[14t\033[c";
+  // XTSMGRAPHICS: read the number of colour registers (item 1) and the
+  // sixel graphics area (item 2); the text area in pixels (window
+  // operation 14); the device attributes.
+  return KittyQuery() + "\033[?1;1;0S\033[?2;1;0S\033[14t\033[c";
 }
 
 bool DetectionAnswered(std::string_view bytes) { return !SequenceNumbers(bytes, "\033[?", 'c').empty(); }
@@ -57,7 +58,10 @@ TerminalAnswers ParseAnswers(std::string_view bytes) {
   for (std::size_t i = 1; i < attributes.size(); ++i)
     if (attributes[i] == 4) a.sixel = true;
   a.kitty = KittyAnswered(bytes);
-  // "ESC [ ? 2 ; 0 ; width ; height S": status 0 is success.
+  // "ESC [ ? 1 ; 0 ; registers S" and "ESC [ ? 2 ; 0 ; width ; height S":
+  // status 0 is success.
+  const std::vector<int> registers = SequenceNumbers(bytes, "\033[?1;", 'S');
+  if (registers.size() == 2 && registers[0] == 0) a.colourRegisters = registers[1];
   const std::vector<int> area = SequenceNumbers(bytes, "\033[?2;", 'S');
   if (area.size() == 3 && area[0] == 0) {
     a.graphicsWidth = area[1];

@@ -18,15 +18,16 @@ ProtocolSetting ParseProtocolSetting(std::string_view word);
 struct TerminalAnswers {
   bool sixel = false;     // the device attributes name attribute 4
   bool kitty = false;     // the graphics query was answered OK
-  // The sixel graphics area in pixels (0: not told) and the text area in
-  // pixels (0: not told).
+  // The sixel colour registers, the sixel graphics area in pixels and the
+  // text area in pixels (0: not told).
+  int colourRegisters = 0;
   int graphicsWidth = 0, graphicsHeight = 0;
   int textWidth = 0, textHeight = 0;
 };
 
-// The queries: the kitty graphics query, the sixel graphics area, the
-// text area in pixels, and last the primary device attributes, which
-// every terminal answers and answers last.
+// The queries: the kitty graphics query, the sixel colour registers and
+// graphics area, the text area in pixels, and last the primary device
+// attributes, which every terminal answers and answers last.
 std::string DetectionQuery();
 // True once bytes hold the answer to the primary device attributes.
 bool DetectionAnswered(std::string_view bytes);

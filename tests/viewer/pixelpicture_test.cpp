@@ -124,15 +124,17 @@ TEST(TerminalAnswers, WhatRealTerminalsSayChoosesTheProtocol) {
     bool underTmux;
     PictureProtocol expected;
     int graphicsWidth, graphicsHeight, textWidth, textHeight;
+    int colourRegisters = 0;
   } cases[] = {
-      {"xterm -ti vt340", "\033[?2;0;800;500S\033[?63;1;2;4;6;9;15;16;22;28c", false, PictureProtocol::kSixel, 800, 500, 0, 0},
+      {"xterm -ti vt340", "\033[?1;0;1024S\033[?2;0;800;500S\033[?63;1;2;4;6;9;15;16;22;28c", false, PictureProtocol::kSixel,
+       800, 500, 0, 0, 1024},
       {"xterm (vt420)", "\033[?2;0;1000;1000S\033[?64;1;2;6;9;15;16;17;18;21;22;28c", false, PictureProtocol::kBlocks, 1000, 1000, 0, 0},
       {"kitty", "\033_Gi=1702;OK\033\\\033[4;600;960t\033[?62;c", false, PictureProtocol::kKitty, 0, 0, 960, 600},
       {"a terminal with both", "\033_Gi=1702;OK\033\\\033[?62;4;22c", false, PictureProtocol::kKitty, 0, 0, 0, 0},
       {"tmux", "\033[?1;2c", true, PictureProtocol::kBlocks, 0, 0, 0, 0},
       {"tmux that draws sixel itself", "\033[?1;2;4c", true, PictureProtocol::kSixel, 0, 0, 0, 0},
       {"kitty's answer through tmux", "\033_Gi=1702;OK\033\\\033[?1;2c", true, PictureProtocol::kBlocks, 0, 0, 0, 0},
-      {"a failed sixel area query", "\033[?2;3;0S\033[?62;4c", false, PictureProtocol::kSixel, 0, 0, 0, 0},
+      {"failed sixel queries", "\033[?1;3;0S\033[?2;3;0S\033[?62;4c", false, PictureProtocol::kSixel, 0, 0, 0, 0},
       {"another picture's answer", "\033_Gi=31;OK\033\\\033[?62;c", false, PictureProtocol::kBlocks, 0, 0, 0, 0},
       {"nothing", "", false, PictureProtocol::kBlocks, 0, 0, 0, 0},
   };
@@ -144,6 +146,7 @@ TEST(TerminalAnswers, WhatRealTerminalsSayChoosesTheProtocol) {
     EXPECT_EQ(a.graphicsHeight, c.graphicsHeight) << c.what;
     EXPECT_EQ(a.textWidth, c.textWidth) << c.what;
     EXPECT_EQ(a.textHeight, c.textHeight) << c.what;
+    EXPECT_EQ(a.colourRegisters, c.colourRegisters) << c.what;
   }
   // The kitty answer alone does not end the waiting: the device
   // attributes come last.

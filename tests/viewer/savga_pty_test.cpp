@@ -179,6 +179,7 @@ TEST(SavgaPty, TheAnswersAndTheSettingChooseTheProtocol) {
     std::string answer;  // empty: the terminal says nothing
     bool query;          // the viewer asks
     std::string shows;   // what it draws with
+    bool colours256 = false;  // the picture of 256 colours, else of 16
   } cases[] = {
       {"a sixel terminal", {}, "\033[?2;0;800;500S\033[?63;1;2;4;6;9;15;16;22;28c", true, kSixelStart},
       {"a kitty terminal", {}, kKittyAnswer + "\033[?62;c", true, kKittyStart},
@@ -187,10 +188,14 @@ TEST(SavgaPty, TheAnswersAndTheSettingChooseTheProtocol) {
       {"blocks set", {{"SAPIENTRON_PICTURE_PROTOCOL", "blocks"}}, "", false, kHalfBlock},
       {"sixel set, no answer", {{"SAPIENTRON_PICTURE_PROTOCOL", "sixel"}}, "", true, kSixelStart},
       {"kitty set, a sixel answer", {{"SAPIENTRON_PICTURE_PROTOCOL", "KITTY"}}, "\033[?62;4c", true, kKittyStart},
+      // A sixel terminal of 16 colour registers: enough for 16 colours,
+      // too few for 256.
+      {"16 registers, 16 colours", {}, "\033[?1;0;16S\033[?62;4c", true, kSixelStart},
+      {"16 registers, 256 colours", {}, "\033[?1;0;16S\033[?62;4c", true, kHalfBlock, true},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dir.Write("BILD.PCX", Picture16());
+    dir.Write("BILD.PCX", c.colours256 ? Picture256() : Picture16());
     PtyTerminal term({Savga(), "bild"}, dir.Path(), 25, 80, 800, 500, c.env);
     if (c.query) {
       ASSERT_TRUE(term.WaitFor(kQuery)) << c.what;
