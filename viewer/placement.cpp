@@ -34,6 +34,7 @@ Placement PlacePicture(int pictureWidth, int pictureHeight, int areaWidth, int a
 
 std::vector<std::uint8_t> ScalePixels(const std::vector<std::uint8_t>& pixels, int sourceWidth, int sourceHeight,
                                       int bytesPerPixel, int width, int height) {
+  if (width == sourceWidth && height == sourceHeight) return pixels;
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                 static_cast<std::size_t>(bytesPerPixel));
   if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return out;
@@ -53,7 +54,12 @@ std::vector<std::uint8_t> ScalePixels(const std::vector<std::uint8_t>& pixels, i
     }
     previous = sy;
     const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(sourceWidth) * bpp;
-    for (int x = 0; x < width; ++x) std::memcpy(line + static_cast<std::size_t>(x) * bpp, src + sourceX[static_cast<std::size_t>(x)], bpp);
+    if (bpp == 1) {
+      for (int x = 0; x < width; ++x) line[x] = src[sourceX[static_cast<std::size_t>(x)]];
+    } else {
+      for (int x = 0; x < width; ++x)
+        for (std::size_t b = 0; b < bpp; ++b) line[static_cast<std::size_t>(x) * bpp + b] = src[sourceX[static_cast<std::size_t>(x)] + b];
+    }
   }
   return out;
 }
