@@ -91,7 +91,9 @@ XtermSession::XtermSession(const std::string& dir, const std::string& command) {
   if (number.empty()) return;
   display_ = std::atoi(number.c_str());
   const std::string wrapped = command + "; echo $? > " + work_ + "/status";
-  xterm_ = Spawn({"xterm", "-ti", "vt340", "-u8", "-fn", "10x20", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0",
+  // The fixed font of 10 x 20 pixels with the Unicode glyphs (block
+  // elements, box drawing, arrows), as the programs draw them.
+  xterm_ = Spawn({"xterm", "-ti", "vt340", "-u8", "-fn", "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0",
                   "-xrm", "XTerm*cursorBlink: false", "-e", "sh", "-c", wrapped},
                  Display(), dir, -1);
   if (RunX({"xdotool", "search", "--sync", "--class", "xterm"}, work_ + "/window") != 0) return;

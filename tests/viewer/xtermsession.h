@@ -16,8 +16,8 @@ class XtermSession {
   // True when Xvfb, xterm, xdotool and ImageMagick's import are there.
   static bool Available();
   // Starts command (run by sh in dir) in `xterm -ti vt340` of 80 x 25
-  // cells of 10 x 20 pixels, without borders, so that the window is
-  // 800 x 500 pixels.
+  // cells of 10 x 20 pixels (the fixed Unicode font), without borders, so
+  // that the window is 800 x 500 pixels.
   XtermSession(const std::string& dir, const std::string& command);
   ~XtermSession();
   XtermSession(const XtermSession&) = delete;
