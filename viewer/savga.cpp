@@ -72,7 +72,11 @@ void GraphicsScreen::Show() {
   const PixelArea area = AreaOf(rows, cols, pixelWidth, pixelHeight, detection_.answers);
   std::string picture;
   switch (detection_.protocol) {
-    case PictureProtocol::kKitty: picture = KittyDelete() + RenderKittyScreen(image_, area); break;
+    case PictureProtocol::kKitty:
+      // A picture shown before a change of size goes first.
+      picture = RenderKittyScreen(image_, area);
+      if (!picture.empty()) picture = KittyDelete() + picture;
+      break;
     case PictureProtocol::kSixel: picture = RenderSixelScreen(image_, area, detection_.answers); break;
     case PictureProtocol::kBlocks: break;
   }
