@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "viewer/decimal.h"
 
@@ -10,14 +11,15 @@ namespace viewer {
 namespace {
 
 // A run of count equal sixel characters; "!count" pays from four on.
-void AppendRun(std::string& out, char sixel, int count) {
+char* WriteRun(char* w, char sixel, int count) {
   if (count >= 4) {
-    out.push_back('!');
-    AppendNumber(out, count);
-    out.push_back(sixel);
+    *w++ = '!';
+    w = WriteNumber(w, count);
+    *w++ = sixel;
   } else {
-    out.append(static_cast<std::size_t>(count), sixel);
+    while (count-- > 0) *w++ = sixel;
   }
+  return w;
 }
 
 // Sixel colours are given in percent.
@@ -103,29 +105,29 @@ std::string EncodeSixel(const IndexedImage& image, int left, int top) {
       }
     }
     std::sort(used.begin(), used.end());
+    // Each colour's line takes at most "#255", a character a column and
+    // "$"; written through a pointer into room made for the whole band.
+    std::size_t at = out.size();
+    out.resize(at + used.size() * (columns + 6));
+    char* w = out.data() + at;
     for (std::size_t u = 0; u < used.size(); ++u) {
       const int c = used[u];
-      out.push_back('#');
-      AppendNumber(out, c);
+      *w++ = '#';
+      w = WriteNumber(w, c);
       std::uint8_t* row = bits.data() + static_cast<std::size_t>(c) * columns;
       const int end = lastColumn[static_cast<std::size_t>(c)] + 1;
-      char runChar = static_cast<char>('?' + row[0]);
-      int runLength = 0;
-      for (int x = 0; x < end; ++x) {
-        const char ch = static_cast<char>('?' + row[x]);
-        row[x] = 0;
-        if (ch == runChar) {
-          ++runLength;
-        } else {
-          AppendRun(out, runChar, runLength);
-          runChar = ch;
-          runLength = 1;
-        }
+      for (int x = 0; x < end;) {
+        const std::uint8_t v = row[x];
+        int run = x + 1;
+        while (run < end && row[run] == v) ++run;
+        w = WriteRun(w, static_cast<char>('?' + v), run - x);
+        x = run;
       }
-      AppendRun(out, runChar, runLength);
+      std::memset(row, 0, static_cast<std::size_t>(end));
       // Back to the start of the band for the next colour.
-      if (u + 1 < used.size()) out.push_back('$');
+      if (u + 1 < used.size()) *w++ = '$';
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     if (bandTop + 6 < height) out.push_back('-');
   }
   out += "\033\\";
