@@ -368,6 +368,13 @@ class TerminalBackend : public Backend {
   }
 
   void Fill(int timeoutMs) {
+    // A program whose parent has gone (a child program of a trainer that
+    // was killed outright) ends too.  The kernel's parent-death signal
+    // covers most ways, but not a child program that runs setgid.
+    if (::getppid() != parentAtStart_) {
+      Close();
+      throw ProgramExit{kExitRefused};
+    }
     if (!Readable(timeoutMs)) return;
     ReadAvailable();
     for (;;) {
@@ -412,6 +419,7 @@ class TerminalBackend : public Backend {
   int shownColours_ = 0;  // ColourCount of this terminal
   bool blockCursor_ = false;
   bool closed_ = false;
+  const pid_t parentAtStart_ = ::getppid();
   int top_ = 0, left_ = 0;  // where row 1, column 1 stands in a larger window
 };
 
