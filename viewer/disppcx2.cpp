@@ -219,6 +219,7 @@ DrawResult DrawPicture(VgaCard& card, PictureSource& source) {
   // Nothing to decode: spare the empty loops over a huge line count.
   if (h.BytesPerLine() == 0 || (h.Planes() == 0 && (result.kind == kKindEga16 || result.kind == kKindVga16)))
     return result;
+  card.memoryWritten = true;
   RunLengthReader in(source, kPcxHeaderBytes);
   switch (result.kind) {
     case kKindEga16:
