@@ -238,6 +238,9 @@ TEST_F(InstalledSuite, ALearnerOutsideTheGroupRegistersThroughTheInstalledSetgid
   }
   TempDir inst;
   ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+  // Half blocks, which the capture shows as characters, whatever the
+  // terminal could draw otherwise.
+  std::ofstream(inst.File("SAPIENTRON.INI"), std::ios::app) << "picture_protocol = blocks\n";
 
   std::string learner;
   for (const auto& word : testsupport::AsAccount(kLearner)) learner += word + " ";
