@@ -1,5 +1,9 @@
 // klausur: the exam composer of SAPIENTRON.
 #include "composer/composer.h"
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 
-int main() { return console::RunProgram(composer::RunComposer); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(composer::RunComposer);
+}

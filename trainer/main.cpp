@@ -1,4 +1,8 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "trainer/shell/startup.h"
 
-int main() { return console::RunProgram(trainer::RunTrainer); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(trainer::RunTrainer);
+}

@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "viewer/savga.h"
 
 int main(int argc, char** argv) {
+  bank::CompleteBankSwap();
   // Command lines are UTF-8 on this system; the program works in CP437.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(services::Utf8ToCp437(argv[i]));

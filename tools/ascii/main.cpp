@@ -1,4 +1,8 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "tools/ascii/ascii.h"
 
-int main() { return console::RunProgram(ascii::RunAscii); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(ascii::RunAscii);
+}

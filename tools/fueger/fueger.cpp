@@ -60,6 +60,11 @@ std::optional<std::string> OverlongExtractName(const std::vector<std::string>& l
   return std::nullopt;
 }
 
+// The new bank with its topic table.
+std::vector<bank::SwapFile> NewBankFiles() {
+  return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, kNewTopicFile);
+}
+
 void ShowRecordProgress(int row, int record) {
   PrintAt(" DATENSÄTZE "_cp, row, 54, 112);
   std::string number = services::NumberText(record);
@@ -70,8 +75,7 @@ void ShowRecordProgress(int row, int record) {
 void RunLink() {
   RemoveIfPresent("cophelp.hlp");
   RemoveIfPresent("copfragn.ext");
-  RemoveIfPresent(kNewQuestionFile);
-  RemoveIfPresent(kNewHelpFile);
+  bank::RemoveNewBankFiles(NewBankFiles());
   if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
     console::SaveScreen(1);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
@@ -141,14 +145,7 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  if (!tools::WriteCompleteFile(kNewQuestionFile, questions) || !tools::WriteCompleteFile(kNewHelpFile, help)) {
-    int code = services::LastErrorCode();
-    RemoveIfPresent(kNewQuestionFile);
-    RemoveIfPresent(kNewHelpFile);
-    throw services::FileError{code};
-  }
-  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
-  if (!services::ReplaceFile(bank::kTopicFile, LinkTopicTable(entries)))
+  if (!tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}))
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
   PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);

@@ -1,4 +1,8 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "tools/fueger/fueger.h"
 
-int main() { return console::RunProgram(fueger::RunFueger); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(fueger::RunFueger);
+}

@@ -1,4 +1,8 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "tools/konfig/konfig.h"
 
-int main() { return console::RunProgram(konfig::RunKonfig); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(konfig::RunKonfig);
+}

@@ -1,4 +1,8 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "tools/wandler/wandler.h"
 
-int main() { return console::RunProgram(wandler::RunWandler); }
+int main() {
+  bank::CompleteBankSwap();
+  return console::RunProgram(wandler::RunWandler);
+}

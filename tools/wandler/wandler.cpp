@@ -22,7 +22,7 @@ using tools::Repeat;
 
 // Which step an error interrupted; the check of a file names the usual
 // cause, a gap in the numbering of the files.
-enum class ErrorContext { kGeneral, kChecking };
+enum class ErrorContext { kGeneral, kChecking, kWritingBank };
 
 void Bell() { console::PrintText(std::string(1, '\a'), false); }
 
@@ -127,43 +127,60 @@ void ShowParameterError(const ImportedBank& imported) {
   console::SetExitMessage(message.substr(1));
 }
 
-void RemoveNewBankFiles() {
-  for (const char* f : {kNewQuestionFile, kNewHelpFile})
-    if (services::FileExists(f)) services::RemoveFile(f);
+// The new bank, and the new topic table unless there is none to rewrite.
+std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
+  return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, withTopicTable ? kNewTopicFile : "");
 }
 
-// Writes the complete new bank beside the old one, then puts it in place.
-void PutBankInPlace(const ImportedBank& imported) {
-  if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
-      !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
-    int code = services::LastErrorCode();
-    RemoveNewBankFiles();
-    throw services::FileError{code};
-  }
-  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
-}
-
-void RewriteTopicTable(const ImportedBank& imported, int fileCount) {
+// Writes the complete new bank beside the old one and puts it in place
+// together with the rewritten topic table.  Without a topic table the bank
+// alone is put in place, then the message.
+void PutBankInPlace(const ImportedBank& imported, int fileCount, ErrorContext& context) {
   PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
-  if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
+  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
+  std::string table;
+  if (withTable) {
+    std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
+    if (!current) throw services::FileError{services::LastErrorCode()};
+    table = NewTopicTable(*current, fileCount, imported);
+  }
+  context = ErrorContext::kWritingBank;
+  if (!tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table}))
+    throw services::FileError{services::LastErrorCode()};
+  context = ErrorContext::kGeneral;
+  if (!withTable) {
     console::SaveScreen(2);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
     services::StartKonfig();
   }
   console::ShowCursor(false);
-  std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
-  if (!current) throw services::FileError{services::LastErrorCode()};
-  if (!services::ReplaceFile(bank::kTopicFile, NewTopicTable(*current, fileCount, imported)))
-    throw services::FileError{services::LastErrorCode()};
+}
+
+// The new bank could not be written (a full disk): said on the screen and
+// on the terminal afterwards, with what became of the bank.
+void ShowWriteFailure(int code) {
+  const std::string failure = code == services::kDiskFull
+                                  ? " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. "_cp
+                                  : " ACHTUNG ! DIE NEUE FRAGENBANK KONNTE NICHT GESCHRIEBEN WERDEN. "_cp;
+  // A swap left with a rename to make is finished by the next start.
+  const std::string bankState = services::FileExists(bank::kSwapRecordFile)
+                                    ? " DER NÄCHSTE PROGRAMMSTART SETZT DIE NEUE FRAGENBANK EIN. "_cp
+                                    : " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp;
+  PrintAt(failure, 12, 10, 207);
+  PrintAt(bankState, 13, 10, 207);
+  console::SetExitMessage("WANDLER: " + services::ErrorText(code) + "." + failure.substr(0, failure.size() - 1) +
+                          bankState.substr(0, bankState.size() - 1));
 }
 
 // The error trap: a file that could not be read while the files were
-// checked (a gap in their numbering), or any other file error.  Nothing
-// of the bank has changed; the program stops without konfig.
-int Trap(ErrorContext context) {
+// checked (a gap in their numbering), the new bank that could not be
+// written, or any other file error.  Nothing of the bank has changed; the
+// program stops without konfig.
+int Trap(ErrorContext context, int code) {
   if (context == ErrorContext::kChecking)
     PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
+  if (context == ErrorContext::kWritingBank) ShowWriteFailure(code);
   tools::WaitForAnyKey();
   console::ClearScreen();
   console::SetColour(7, 0);
@@ -188,7 +205,7 @@ int RunWandler() {
       console::ClearScreen();
       services::StartKonfig();
     }
-    RemoveNewBankFiles();
+    bank::RemoveNewBankFiles(NewBankFiles(true));
     ScreenProgress progress;
     ImportedBank imported = ImportFiles(contents, &progress);
     if (imported.parameterError) {
@@ -204,10 +221,9 @@ int RunWandler() {
       console::ClearScreen();
       services::StartKonfig();
     }
-    PutBankInPlace(imported);
-    RewriteTopicTable(imported, fileCount);
-  } catch (const services::FileError&) {
-    return Trap(context);
+    PutBankInPlace(imported, fileCount, context);
+  } catch (const services::FileError& e) {
+    return Trap(context, e.code);
   }
   PrintAt("              FERTIG ! BELIEBIGE TASTE DRÜCKEN...           "_cp, 25, 11, 175);
   tools::WaitForAnyKey();
