@@ -217,15 +217,34 @@ TEST(Wandler, AFileThatDoesNotStartWithARecordIsRejected) {
   EXPECT_SCREEN_TEXT(s, 12, 5, "FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI ");
   EXPECT_SCREEN_TEXT(s, 13, 5, "         'THEMA1.ASC' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !");
   EXPECT_EQ(s.Attr(13, 5), 15);
+  EXPECT_SCREEN_TEXT(s, 15, 5, "         ZEILE 1 LAUTET: 'Vorwort'█");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }
 
-TEST(Wandler, UnequalControlLinesAreRejected) {
+// The lines of an exchange text, changed by edit, joined again.
+std::string Edited(const std::string& text, void (*edit)(std::vector<std::string>&)) {
+  auto lines = tooltest::CrLfLines(text);
+  edit(lines);
+  std::string out;
+  for (auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+struct ControlCase {
+  const char* name;
+  void (*edit)(std::vector<std::string>&);  // on the two records of THEMA2.ASC
+  std::string where;                         // row 24, from column 5
+};
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+class WandlerControlLines : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(WandlerControlLines, AreRejectedNamingTheLine) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a"}));
-  dir.Write("THEMA2.ASC", tooltest::ExchangeFile({"b"}) + "**\r\n");
+  dir.Write("THEMA2.ASC", Edited(tooltest::ExchangeFile({"b", "c"}), GetParam().edit));
   auto before = Snapshot(dir);
   auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0);
@@ -233,10 +252,28 @@ TEST(Wandler, UnequalControlLinesAreRejected) {
   EXPECT_SCREEN_TEXT(s, 25, 5, " STEUERZEICHEN-FEHLER IN DATEI: 'THEMA2.ASC'          - TASTE DRÜCKEN - ");
   EXPECT_EQ(s.Attr(25, 5), 79);
   EXPECT_EQ(s.Attr(25, 59), 207);
+  EXPECT_SCREEN_TEXT(s, 24, 5, GetParam().where);
+  EXPECT_EQ(s.Attr(24, 5), 79);
   EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSÄTZE");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }
+
+// Record 1 is lines 1..42 ("**" on 20, "*#" on 26), record 2 lines 43..84.
+INSTANTIATE_TEST_SUITE_P(
+    Files, WandlerControlLines,
+    testing::Values(
+        ControlCase{"OneControlLineTooMany", [](std::vector<std::string>& l) { l.push_back("**"); },
+                    " ZEILE 85: '**' GEFUNDEN, ERWARTET '#' (NACH '!#' IN ZEILE 84) "},
+        ControlCase{"ParameterLineMissing", [](std::vector<std::string>& l) { l.erase(l.begin() + 61); },
+                    " ZEILE 67: '*#' GEFUNDEN, ERWARTET '**' (NACH '#' IN ZEILE 43) "},
+        ControlCase{"QuestionLineStartingWithAHash", [](std::vector<std::string>& l) { l[2] = "#5 ist falsch"; },
+                    " ZEILE 3: '#' GEFUNDEN, ERWARTET '**' (NACH '#' IN ZEILE 1) "},
+        ControlCase{"FileCutInsideARecord", [](std::vector<std::string>& l) { l.resize(72); },
+                    " DATEIENDE NACH ZEILE 72: ERWARTET '!#' (NACH '*#' IN ZEILE 68) "},
+        ControlCase{"CtrlZInAnExplanation", [](std::vector<std::string>& l) { l[29] = "Pfeil \x1a nach rechts"; },
+                    " ZEILE 30: ZEICHEN 26 (STRG+Z) BEENDET DIE DATEI, ERWARTET '!#' "}),
+    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
 TEST(Wandler, WithoutTopicTableTheNewBankStaysAndNoTableIsMade) {
   TempDir dir;

@@ -73,6 +73,30 @@ class ScreenProgress : public ImportProgress {
   int shownFile_ = 0, shownCounter_ = -1;
 };
 
+// What the first line of a file without record start holds, cut to the
+// screen.
+std::string FirstLineText(std::string_view content) {
+  LineCursor lines(content);
+  std::string_view first;
+  if (!lines.Next(first)) return "         DIE DATEI IST LEER.";
+  const std::string text = "         ZEILE 1 LAUTET: '" + std::string(first.substr(0, 40)) + "'";
+  return first.size() > 40 ? text + " ..." : text;
+}
+
+// Where the control lines of a file go wrong, for the line above the
+// control-character message (at most 72 characters).
+std::string ControlFaultText(const bank::ControlFault& fault) {
+  const std::string line = services::NumberText(fault.line);
+  const std::string expected = "ERWARTET '" + fault.expected + "'";
+  if (fault.endOfFileMark)
+    return " ZEILE" + line + ": ZEICHEN 26 (STRG+Z) BEENDET DIE DATEI, " + expected + " ";
+  const std::string before =
+      fault.previousLine > 0 ? " (NACH '" + fault.previous + "' IN ZEILE" + services::NumberText(fault.previousLine) + ")"
+                             : std::string();
+  if (fault.found.empty()) return " DATEIENDE NACH ZEILE" + line + ": " + expected + before + " ";
+  return " ZEILE" + line + ": '" + fault.found + "' GEFUNDEN, " + expected + before + " ";
+}
+
 // The check of every file before anything changes.  Returns the contents
 // of the files that passed, in order; a failing file ends the program.
 std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
@@ -87,6 +111,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     if (check.result == bank::FileCheckResult::kNoRecordStart) {
       PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
       PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
+      PrintAt(FirstLineText(*content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
@@ -96,6 +121,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     PrintAt(name + " ", 23, 54, 143);
     if (check.result == bank::FileCheckResult::kControlMismatch) {
       PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
+      PrintAt(ControlFaultText(bank::LocateControlFault(*content)), 24, 5, 79);
       PrintAt(" STEUERZEICHEN-FEHLER IN DATEI: '" + name + "'          - TASTE DRÜCKEN - "_cp, 25, 5, 79);
       PrintAt("- TASTE DRÜCKEN -"_cp, 25, 59, 207);
       Bell();
