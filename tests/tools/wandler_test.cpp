@@ -1,6 +1,8 @@
 // The import program: the check of every file, the new bank, the topic
 // table, and the round trip with the export.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 
@@ -324,6 +326,59 @@ TEST(Wandler, MoreQuestionsThanTheTopicTableCanNumberChangeNothing) {
   EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The program directory on a file system of its own of 1 MB (a tmpfs; needs
+// the right to mount), unmounted again at the end.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const TempDir& dir) : path_(dir.Path()) {
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Fills the file system up to keep bytes.
+  void FillUpTo(const TempDir& dir, std::size_t keep) const {
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(path_.c_str(), &fs), 0);
+    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_bsize;
+    ASSERT_GT(free, keep);
+    dir.Write("FUELLER.DAT", std::string(free - keep, 'x'));
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(Wandler, AFullDiskIsReportedAndTheBankStays) {
+  TempDir dir;
+  SmallFileSystem small(dir);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  tooltest::WriteToolInstallation(dir);
+  // 60 records: the new FRAGEN.DAX alone needs 86 kB, there are 48 kB left
+  // (room for the screens of the run).
+  dir.Write("THEMA1.ASC", tooltest::ExchangeFile(std::vector<std::string>(60, "n")));
+  small.FillUpTo(dir, 48 * 1024);
+  auto before = Snapshot(dir);
+  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+  const auto& s = run.screens[0];
+  EXPECT_SCREEN_TEXT(s, 12, 10, " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. ");
+  EXPECT_SCREEN_TEXT(s, 13, 10, " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ");
+  EXPECT_EQ(s.Attr(12, 10), 207);
+  // And on the terminal after the program.
+  EXPECT_NE(run.errorOutput.find("WANDLER: Disk is full. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
+      << run.errorOutput;
+  EXPECT_EQ(Snapshot(dir), before);
+  EXPECT_FALSE(tooltest::KonfigRan(dir));
 }
 
 }  // namespace
