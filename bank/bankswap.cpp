@@ -37,7 +37,11 @@ void SyncDirectory() {
   ::close(fd);
 }
 
-bool SameName(std::string_view a, std::string_view b) { return services::MatchesPattern(a, b) && a.size() == b.size(); }
+// File names are compared without regard to case (the names here are ASCII).
+bool SameName(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
 
 bool OneOf(std::string_view name, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return SameName(name, n); });

@@ -92,6 +92,7 @@ TEST(BankSwapRecord, ThatDecidedNothingIsRemovedWithoutATrace) {
       {"ForeignNewFile", "FRAGEN.DAX MASTER.DAX FRAGEN.ALT 1\r\nENDE\r\n"},
       {"ForeignBankFile", "USERSN.DAX WANDFRAG.NEU - 1\r\nENDE\r\n"},
       {"OutsideTheDirectory", "FRAGEN.DAX ../WANDFRAG.NEU FRAGEN.ALT 1\r\nENDE\r\n"},
+      {"Wildcards", "FRAGEN.DAX ????????.??? FRAGEN.ALT 1\r\nENDE\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
