@@ -14,6 +14,7 @@
 #include "bank/records.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/strings.h"
 
 namespace bank {
 
@@ -37,14 +38,8 @@ void SyncDirectory() {
   ::close(fd);
 }
 
-// File names are compared without regard to case (the names here are ASCII).
-bool SameName(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 bool OneOf(std::string_view name, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* n) { return SameName(name, n); });
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return services::SameName(name, n); });
 }
 
 std::string RecordText(const SwapPlan& plan) {
