@@ -4,6 +4,7 @@
 // bank wholly old or wholly new, with FRAGEN.ALT / HELP.ALT the bank before
 // it.  The long random run is bench/tools/bench_swapcrash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -133,6 +134,34 @@ TEST(BankSwapRecord, DecidedIsFinishedByTheNextStart) {
   EXPECT_TRUE(dir.Read("FRAGEN.ALT") == fragen);
   EXPECT_TRUE(dir.Read("HELP.ALT") == help);
   EXPECT_FALSE(dir.Exists("WECHSEL.DAX") || dir.Exists("WANDFRAG.NEU") || dir.Exists("WANDTHEM.NEU"));
+}
+
+}  // namespace
+
+namespace {
+
+// A rename of a decided swap that fails (strace makes the first one fail
+// with "permission denied"): wandler says the next start finishes the swap,
+// and the next start does.
+TEST(BankSwapRename, ThatFailsIsFinishedByTheNextStart) {
+  if (!StraceCanKill()) GTEST_SKIP() << "strace cannot stop a program here (no ptrace)";
+  const swapcrash::SwapTool& wandler = swapcrash::SwapTools()[0];
+  const swapcrash::Expected expected = swapcrash::CompleteRun(wandler);
+  TempDir dir;
+  swapcrash::WriteInstallation(dir, wandler);
+  dir.Write("strace-wandler", "#!/bin/sh\nexec strace -f -o /dev/null -e inject=rename,renameat,renameat2:error=EACCES:when=1 " +
+                                  testsupport::BinDir() + "/wandler\n");
+  ::chmod(dir.File("strace-wandler").c_str(), 0755);
+  auto run = testsupport::RunScripted(dir.File("strace-wandler"), dir, "Enter\nsnapshot\ntext x\n");
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+  EXPECT_SCREEN_TEXT(run.screens[0], 12, 10, " ACHTUNG ! DIE NEUE FRAGENBANK IST NOCH NICHT GANZ EINGESETZT. ");
+  EXPECT_SCREEN_TEXT(run.screens[0], 13, 10, " DER NÄCHSTE PROGRAMMSTART SETZT SIE FERTIG EIN. ");
+  EXPECT_NE(run.errorOutput.find("WANDLER: Access denied."), std::string::npos) << run.errorOutput;
+  dir.Remove("strace-wandler");
+  EXPECT_TRUE(dir.Exists("WECHSEL.DAX"));
+  swapcrash::StartNextProgram(dir);
+  EXPECT_EQ(swapcrash::Classify(swapcrash::ReadState(dir), expected), Found::kWhollyNew);
 }
 
 }  // namespace

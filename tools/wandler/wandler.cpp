@@ -183,16 +183,20 @@ void PutBankInPlace(const ImportedBank& imported, int fileCount, ErrorContext& c
   console::ShowCursor(false);
 }
 
-// The new bank could not be written (a full disk): said on the screen and
-// on the terminal afterwards, with what became of the bank.
+// The new bank could not be written (a full disk), or a rename of the swap
+// failed (the swap record stays, and the next start of a program finishes
+// it): said on the screen and on the terminal afterwards, with what became
+// of the bank.
 void ShowWriteFailure(int code) {
-  const std::string failure = code == services::kDiskFull
-                                  ? " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. "_cp
-                                  : " ACHTUNG ! DIE NEUE FRAGENBANK KONNTE NICHT GESCHRIEBEN WERDEN. "_cp;
-  // A swap left with a rename to make is finished by the next start.
-  const std::string bankState = services::FileExists(bank::kSwapRecordFile)
-                                    ? " DER NÄCHSTE PROGRAMMSTART SETZT DIE NEUE FRAGENBANK EIN. "_cp
-                                    : " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp;
+  std::string failure, bankState;
+  if (services::FileExists(bank::kSwapRecordFile)) {
+    failure = " ACHTUNG ! DIE NEUE FRAGENBANK IST NOCH NICHT GANZ EINGESETZT. ";
+    bankState = " DER NÄCHSTE PROGRAMMSTART SETZT SIE FERTIG EIN. "_cp;
+  } else {
+    failure = code == services::kDiskFull ? " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. "_cp
+                                          : " ACHTUNG ! DIE NEUE FRAGENBANK KONNTE NICHT GESCHRIEBEN WERDEN. "_cp;
+    bankState = " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp;
+  }
   PrintAt(failure, 12, 10, 207);
   PrintAt(bankState, 13, 10, 207);
   console::SetExitMessage("WANDLER: " + services::ErrorText(code) + "." + failure.substr(0, failure.size() - 1) +
@@ -200,9 +204,9 @@ void ShowWriteFailure(int code) {
 }
 
 // The error trap: a file that could not be read while the files were
-// checked (a gap in their numbering), the new bank that could not be
-// written, or any other file error.  Nothing of the bank has changed; the
-// program stops without konfig.
+// checked (a gap in their numbering), the new bank that could not be put in
+// place, or any other file error.  Nothing of the bank has changed (or the
+// next start finishes the swap); the program stops without konfig.
 int Trap(ErrorContext context, int code) {
   if (context == ErrorContext::kChecking)
     PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
