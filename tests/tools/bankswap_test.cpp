@@ -75,6 +75,37 @@ TEST_P(BankSwapCrash, KilledAtRandomMoments) {
   }
 }
 
+// The swap killed once it is decided, then the start that finishes it killed
+// before each of its own file operations: the start after that still
+// finds the new bank.
+TEST_P(BankSwapCrash, KilledAgainWhileTheNextStartFinishesIt) {
+  if (!StraceCanKill()) GTEST_SKIP() << "strace cannot stop a program here (no ptrace)";
+  const char* families[] = {"rename,renameat,renameat2", "link,linkat", "unlink,unlinkat"};
+  int kills = 0;
+  for (const char* family : families) {
+    for (int n = 1; n < 100; ++n) {
+      TempDir dir;
+      swapcrash::WriteInstallation(dir, GetParam());
+      // Before the second rename: the record is written, one file is new.
+      ASSERT_EQ(swapcrash::RunUnder({"strace", "-f", "-o", "/dev/null", "-e",
+                                     "inject=rename,renameat,renameat2:signal=KILL:when=2"},
+                                    GetParam(), dir),
+                128 + 9);
+      ASSERT_TRUE(dir.Exists("WECHSEL.DAX"));
+      dir.Write("strace-trainer", "#!/bin/sh\nexec strace -f -o /dev/null -e inject=" + std::string(family) +
+                                      ":signal=KILL:when=" + std::to_string(n) + " " + testsupport::BinDir() +
+                                      "/sapi_5a\n");
+      ::chmod(dir.File("strace-trainer").c_str(), 0755);
+      const int status = testsupport::RunScripted(dir.File("strace-trainer"), dir, "").status;
+      dir.Remove("strace-trainer");
+      if (status != 128 + 9) break;
+      ++kills;
+      EXPECT_EQ(NextStartFinds(dir), Found::kWhollyNew) << "start killed before " << family << " call " << n;
+    }
+  }
+  EXPECT_GT(kills, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, BankSwapCrash, testing::ValuesIn(swapcrash::SwapTools()),
                          [](const testing::TestParamInfo<swapcrash::SwapTool>& info) {
                            return std::string(info.param.name);
