@@ -15,6 +15,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/strings.h"
+#include "services/tempfile.h"
 
 namespace bank {
 
@@ -68,7 +69,7 @@ std::optional<SwapPlan> ParseRecord(const std::string& text) {
     const bool known = OneOf(f.bankFile, {kQuestionFile, kHelpFile, kTopicFile}) &&
                        OneOf(f.newFile, {kImportQuestionFile, kImportHelpFile, kImportTopicFile, kLinkQuestionFile,
                                          kLinkHelpFile, kLinkTopicFile}) &&
-                       (f.backupFile.empty() || OneOf(f.backupFile, {"FRAGEN.ALT", "HELP.ALT"})) &&
+                       (f.backupFile.empty() || OneOf(f.backupFile, {kQuestionBackupFile, kHelpBackupFile})) &&
                        (present == "0" || present == "1");
     if (!known) return std::nullopt;
     plan.files.push_back(f);
@@ -94,55 +95,49 @@ bool KeepAsBackup(const SwapFile& f, bool wasPresent) {
   return services::RenameFile(f.bankFile, f.backupFile);
 }
 
-// The new file takes the mode and group of the file it replaces (where the
-// writer may set that group).
-void TakeModeAndGroup(const std::string& newFile, const SwapFile& f) {
+// The new file takes the mode and group of the file it replaces (of its
+// backup when the bank file was renamed there).  False with the error code
+// set when that file is a link or no regular file: nothing is renamed over
+// it.
+bool TakeModeAndGroup(const SwapFile& f) {
   auto model = services::FindFile(f.bankFile);
   if (!model && !f.backupFile.empty()) model = services::FindFile(f.backupFile);
-  auto path = services::FindFile(newFile);
-  struct stat st;
-  if (!model || !path || ::stat(model->c_str(), &st) != 0) return;
-  int fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-    // Not a group of the writer: the file keeps the writer's group.
-  }
-  ::fchmod(fd, st.st_mode & 0777);
-  ::close(fd);
+  auto path = services::FindFile(f.newFile);
+  if (!path) return false;
+  int fd = services::OpenDataFile(*path, O_RDONLY);
+  bool ok = fd >= 0 && services::TakeModeOf(fd, model.value_or(services::PathForWriting(f.bankFile)));
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) services::SetErrorCode(services::CodeFromErrno(err));
+  return ok;
 }
 
-enum class Outcome {
-  kDone,        // every file is in place
-  kAbandoned,   // nothing was renamed and nothing will be: the bank is the old one
-  kUnfinished,  // a rename failed after others were made: the record stays
-};
 
 // Makes the renames of a decided swap that are still to be made.  A new file
 // that is gone has been renamed into place already, so running this again
 // after an interruption only finishes what is left.
-Outcome RollForward(const SwapPlan& plan) {
+SwapResult RollForward(const SwapPlan& plan) {
   std::vector<bool> pending;
   for (const SwapFile& f : plan.files) pending.push_back(services::FileExists(f.newFile));
   const bool untouched = std::all_of(pending.begin(), pending.end(), [](bool p) { return p; });
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const SwapFile& f = plan.files[i];
     if (!pending[i] || f.backupFile.empty() || KeepAsBackup(f, plan.present[i])) continue;
-    if (!untouched) return Outcome::kUnfinished;
+    if (!untouched) return SwapResult::kUnfinished;
     // Without its backup the previous bank would be lost: no swap.
     const int code = services::LastErrorCode();
     RemoveNewBankFiles(plan.files);
     services::SetErrorCode(code);
-    return Outcome::kAbandoned;
+    return SwapResult::kUnchanged;
   }
   SyncDirectory();
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const SwapFile& f = plan.files[i];
     if (!pending[i]) continue;
-    TakeModeAndGroup(f.newFile, f);
-    if (!services::RenameFile(f.newFile, f.bankFile)) return Outcome::kUnfinished;
+    if (!TakeModeAndGroup(f) || !services::RenameFile(f.newFile, f.bankFile)) return SwapResult::kUnfinished;
   }
   SyncDirectory();
-  return Outcome::kDone;
+  return SwapResult::kDone;
 }
 
 bool ReadRecord(const services::FileLock& record, std::string& text) {
@@ -154,7 +149,7 @@ bool ReadRecord(const services::FileLock& record, std::string& text) {
 // one that is incomplete or names foreign files decided nothing.
 bool FinishRecordedSwap(const std::string& text) {
   std::optional<SwapPlan> plan = text.empty() ? std::nullopt : ParseRecord(text);
-  if (plan && RollForward(*plan) == Outcome::kUnfinished) return false;
+  if (plan && RollForward(*plan) == SwapResult::kUnfinished) return false;
   const int code = services::LastErrorCode();
   services::RemoveFile(kSwapRecordFile);
   SyncDirectory();
@@ -180,8 +175,8 @@ std::unique_ptr<services::FileLock> LockEmptyRecord() {
 
 std::vector<SwapFile> BankSwapFiles(std::string_view questionFile, std::string_view helpFile,
                                     std::string_view topicFile) {
-  std::vector<SwapFile> files = {{kQuestionFile, std::string(questionFile), "FRAGEN.ALT"},
-                                 {kHelpFile, std::string(helpFile), "HELP.ALT"}};
+  std::vector<SwapFile> files = {{kQuestionFile, std::string(questionFile), kQuestionBackupFile},
+                                 {kHelpFile, std::string(helpFile), kHelpBackupFile}};
   if (!topicFile.empty()) files.push_back({kTopicFile, std::string(topicFile), ""});
   return files;
 }
@@ -191,7 +186,7 @@ void RemoveNewBankFiles(const std::vector<SwapFile>& files) {
     if (services::FileExists(f.newFile)) services::RemoveFile(f.newFile);
 }
 
-bool SwapBank(const std::vector<SwapFile>& files) {
+SwapResult SwapBank(const std::vector<SwapFile>& files) {
   services::SetErrorCode(0);
   // The record is written into the locked file itself, not replaced by a
   // rename: a program starting meanwhile waits for the lock and then finds
@@ -201,7 +196,7 @@ bool SwapBank(const std::vector<SwapFile>& files) {
     const int code = services::LastErrorCode();
     RemoveNewBankFiles(files);
     services::SetErrorCode(code ? code : services::kLockingConflict);
-    return false;
+    return SwapResult::kUnchanged;
   }
   SwapPlan plan;
   for (const SwapFile& f : files) {
@@ -211,7 +206,7 @@ bool SwapBank(const std::vector<SwapFile>& files) {
   }
   if (plan.files.empty()) {
     services::RemoveFile(kSwapRecordFile);
-    return true;
+    return SwapResult::kDone;
   }
   const std::string text = RecordText(plan);
   if (!services::WriteAll(record->Fd(), text) || ::fsync(record->Fd()) != 0) {
@@ -219,17 +214,17 @@ bool SwapBank(const std::vector<SwapFile>& files) {
     services::RemoveFile(kSwapRecordFile);
     RemoveNewBankFiles(files);
     services::SetErrorCode(code);
-    return false;
+    return SwapResult::kUnchanged;
   }
   SyncDirectory();
   // The swap is decided.
-  const Outcome outcome = RollForward(plan);
-  if (outcome == Outcome::kUnfinished) return false;
+  const SwapResult outcome = RollForward(plan);
+  if (outcome == SwapResult::kUnfinished) return outcome;
   const int code = services::LastErrorCode();
   services::RemoveFile(kSwapRecordFile);
   SyncDirectory();
   services::SetErrorCode(code);
-  return outcome == Outcome::kDone;
+  return outcome;
 }
 
 void CompleteBankSwap() {

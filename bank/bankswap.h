@@ -19,6 +19,9 @@
 namespace bank {
 
 inline constexpr const char* kSwapRecordFile = "WECHSEL.DAX";
+// The backup generation of FRAGEN.DAX and HELP.DAX.
+inline constexpr const char* kQuestionBackupFile = "FRAGEN.ALT";
+inline constexpr const char* kHelpBackupFile = "HELP.ALT";
 
 // The names the maintenance tools write a new bank under before the swap
 // (the import, then the extract linker).  A swap record naming any other
@@ -43,12 +46,18 @@ struct SwapFile {
 std::vector<SwapFile> BankSwapFiles(std::string_view questionFile, std::string_view helpFile,
                                     std::string_view topicFile);
 
+// What became of a swap.
+enum class SwapResult {
+  kDone,        // the new files are in place
+  kUnchanged,   // it failed before the renames, or a previous bank file
+                // could not be kept: the bank is as it was, the new files
+                // are removed
+  kUnfinished,  // a rename failed: the next start of a program finishes it
+};
+
 // Swaps the new files in.  A new file that is missing is not moved (its bank
-// file and backup stay as they are).  False with the error code set when it
-// failed: before the renames (the swap could not be recorded, or a previous
-// bank file could not be kept) the bank is unchanged and the new files are
-// removed; a rename that failed is finished by the next start.
-bool SwapBank(const std::vector<SwapFile>& files);
+// file and backup stay as they are).  The error code is set unless done.
+SwapResult SwapBank(const std::vector<SwapFile>& files);
 
 // Removes the new files of a swap that are there (a leftover of an earlier
 // run, or a swap given up).

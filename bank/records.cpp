@@ -85,7 +85,7 @@ HelpRecord HelpAt(int fd, int n) {
 bool AppendRecord(std::string_view file, std::string_view bytes, int recordSize) {
   services::SetErrorCode(0);
   std::string path = services::PathForWriting(file);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = services::OpenDataFile(path, O_RDWR | O_CREAT);
   if (fd < 0) {
     services::SetErrorCode(services::CodeFromErrno(errno));
     return false;

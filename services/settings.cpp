@@ -61,7 +61,7 @@ Settings Load() {
               {"SAPIENTRON_PRINTER_TIMEOUT", "printer_timeout"},
               {"SAPIENTRON_BELL", "bell"}};
   for (auto& e : kEnv)
-    if (const char* v = std::getenv(e.env)) Apply(s, e.key, v);
+    if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;
 }
 

@@ -5,9 +5,12 @@
 
 #include <cerrno>
 
+#include "bank/linefiles.h"
+#include "bank/records.h"
 #include "console/console.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/tempfile.h"
 
 namespace tools {
 
@@ -35,7 +38,10 @@ void ShowBackground(std::string_view imageFile) {
 bool WriteCompleteFile(std::string_view name, std::string_view content) {
   services::SetErrorCode(0);
   std::string path = services::PathForWriting(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made anew and for the tool alone (0600) until it takes the place and
+  // the mode of a bank file: a file of that name that is already there,
+  // planted or left over, is not written into.
+  int fd = services::OpenDataFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) {
     services::SetErrorCode(services::CodeFromErrno(errno));
     return false;
@@ -50,13 +56,19 @@ bool WriteCompleteFile(std::string_view name, std::string_view content) {
   return ok;
 }
 
-bool WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
+void RequireWritableBank() {
+  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, bank::kQuestionBackupFile,
+                           bank::kHelpBackupFile})
+    if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
+}
+
+bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i < contents.size() && WriteCompleteFile(files[i].newFile, contents[i])) continue;
     const int code = services::LastErrorCode();
     bank::RemoveNewBankFiles(files);
     services::SetErrorCode(code);
-    return false;
+    return bank::SwapResult::kUnchanged;
   }
   return bank::SwapBank(files);
 }

@@ -164,7 +164,8 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  if (!tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}))
+  tools::RequireWritableBank();
+  if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
   PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);

@@ -22,7 +22,7 @@ using tools::Repeat;
 
 // Which step an error interrupted; the check of a file names the usual
 // cause, a gap in the numbering of the files.
-enum class ErrorContext { kGeneral, kChecking, kWritingBank };
+enum class ErrorContext { kGeneral, kChecking };
 
 void Bell() { console::PrintText(std::string(1, '\a'), false); }
 
@@ -158,38 +158,13 @@ std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
   return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, withTopicTable ? kNewTopicFile : "");
 }
 
-// Writes the complete new bank beside the old one and puts it in place
-// together with the rewritten topic table.  Without a topic table the bank
-// alone is put in place, then the message.
-void PutBankInPlace(const ImportedBank& imported, int fileCount, ErrorContext& context) {
-  PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
-  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
-  std::string table;
-  if (withTable) {
-    std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
-    if (!current) throw services::FileError{services::LastErrorCode()};
-    table = NewTopicTable(*current, fileCount, imported);
-  }
-  context = ErrorContext::kWritingBank;
-  if (!tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table}))
-    throw services::FileError{services::LastErrorCode()};
-  context = ErrorContext::kGeneral;
-  if (!withTable) {
-    console::SaveScreen(2);
-    PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
-    tools::WaitForAnyKey();
-    services::StartKonfig();
-  }
-  console::ShowCursor(false);
-}
-
 // The new bank could not be written (a full disk), or a rename of the swap
 // failed (the swap record stays, and the next start of a program finishes
 // it): said on the screen and on the terminal afterwards, with what became
 // of the bank.
-void ShowWriteFailure(int code) {
+void ShowSwapFailure(bank::SwapResult swap, int code) {
   std::string failure, bankState;
-  if (services::FileExists(bank::kSwapRecordFile)) {
+  if (swap == bank::SwapResult::kUnfinished) {
     failure = " ACHTUNG ! DIE NEUE FRAGENBANK IST NOCH NICHT GANZ EINGESETZT. ";
     bankState = " DER NÄCHSTE PROGRAMMSTART SETZT SIE FERTIG EIN. "_cp;
   } else {
@@ -203,14 +178,43 @@ void ShowWriteFailure(int code) {
                           bankState.substr(0, bankState.size() - 1));
 }
 
+// Writes the complete new bank beside the old one and puts it in place
+// together with the rewritten topic table.  Without a topic table the bank
+// alone is put in place, then the message.
+void PutBankInPlace(const ImportedBank& imported, int fileCount) {
+  tools::RequireWritableBank();
+  PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
+  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
+  std::string table;
+  if (withTable) {
+    std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
+    if (!current) throw services::FileError{services::LastErrorCode()};
+    table = NewTopicTable(*current, fileCount, imported);
+  }
+  const bank::SwapResult swap =
+      tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table});
+  if (swap != bank::SwapResult::kDone) {
+    const int code = services::LastErrorCode();
+    ShowSwapFailure(swap, code);
+    throw services::FileError{code};
+  }
+  if (!withTable) {
+    console::SaveScreen(2);
+    PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
+    tools::WaitForAnyKey();
+    services::StartKonfig();
+  }
+  console::ShowCursor(false);
+}
+
 // The error trap: a file that could not be read while the files were
-// checked (a gap in their numbering), the new bank that could not be put in
-// place, or any other file error.  Nothing of the bank has changed (or the
-// next start finishes the swap); the program stops without konfig.
-int Trap(ErrorContext context, int code) {
+// checked (a gap in their numbering), or any other file error (after the
+// message of a new bank that could not be put in place).  Nothing of the
+// bank has changed, or the next start finishes the swap; the program stops
+// without konfig.
+int Trap(ErrorContext context) {
   if (context == ErrorContext::kChecking)
     PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
-  if (context == ErrorContext::kWritingBank) ShowWriteFailure(code);
   tools::WaitForAnyKey();
   console::ClearScreen();
   console::SetColour(7, 0);
@@ -251,9 +255,9 @@ int RunWandler() {
       console::ClearScreen();
       services::StartKonfig();
     }
-    PutBankInPlace(imported, fileCount, context);
-  } catch (const services::FileError& e) {
-    return Trap(context, e.code);
+    PutBankInPlace(imported, fileCount);
+  } catch (const services::FileError&) {
+    return Trap(context);
   }
   PrintAt("              FERTIG ! BELIEBIGE TASTE DRÜCKEN...           "_cp, 25, 11, 175);
   tools::WaitForAnyKey();
