@@ -79,6 +79,19 @@ FileCheck CheckExchangeFile(std::string_view content);
 void CountControlLine(FileCheck& check, std::string_view line, bool firstLine);
 void FinishFileCheck(FileCheck& check);
 
+// Where a file that failed the count check goes wrong: the first control
+// line out of the order "#", "**", "*#", "!#", "#", ..., or else the end of
+// the file inside a record.
+struct ControlFault {
+  int line = 0;             // of that control line; the last line at the end
+  std::string found;        // its marker; empty for the end of the file
+  std::string expected;     // the marker that should have come
+  int previousLine = 0;     // the control line before it (0: none)
+  std::string previous;     // its marker
+  bool endOfFileMark = false;  // the file ends at a Ctrl-Z on line `line`
+};
+ControlFault LocateControlFault(std::string_view content);
+
 // ------------------------------------------------------------ reading rules
 // The state the importer keeps over a whole run of files.
 enum class Section { kNone, kText, kParameters, kExplanation };
@@ -91,6 +104,9 @@ struct ExchangeReader {
   Section section = Section::kNone;
   int recordCounter = 0;  // Satzanfang lines met in the whole run
   int lineNumber = 0;     // lines of the current file, from 1
+  // A Satzende was the last line: the record is blanked when the next line
+  // comes, so that its fields can be taken from the reader in between.
+  bool recordStored = false;
 };
 ExchangeReader MakeExchangeReader();  // record blank, all counts 0
 // At the start of each file: line number and the three counts to 0 and no
@@ -115,8 +131,14 @@ struct FeedResult {
 // in reader.lineNumber).  After kParameterError the reader is left as it was
 // and must not be fed further.
 FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line);
+// The same rules without making a record: for kStored the record stays in
+// the reader until the next line, to be taken with AppendBuiltRecord or
+// BuiltRecord.  An import of thousands of records makes none of them.
+FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line, int& errorLine);
 // The record being built, fields cut or blank-filled to their widths.
 BankRecord BuiltRecord(const ExchangeReader& reader);
+// Its FRAGEN.DAX and HELP.DAX bytes appended to the two contents.
+void AppendBuiltRecord(const ExchangeReader& reader, std::string& questions, std::string& help);
 
 // A whole file read with the rules: the stored records in order, and the
 // parameter error when one stopped the reading (records then holds those

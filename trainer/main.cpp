@@ -1,3 +1,4 @@
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "services/installation.h"
 #include "services/recovery.h"
@@ -5,6 +6,7 @@
 
 int main() {
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapi_5a");
+  bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   return console::RunProgram(trainer::RunTrainer);
 }
