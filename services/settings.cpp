@@ -35,6 +35,8 @@ void Apply(Settings& s, const std::string& key, const std::string& utf8Value) {
     s.printerUtf8 = Truthy(utf8Value);
   } else if (key == "bell") {
     s.bell = Truthy(utf8Value);
+  } else if (key == "exchange_tolerance") {
+    s.exchangeTolerance = utf8Value;
   }
 }
 
@@ -51,7 +53,8 @@ Settings Load() {
               {"SAPIENTRON_OVERVIEW_PASSWORD", "overview_password"},
               {"SAPIENTRON_PRINTER", "printer"},
               {"SAPIENTRON_PRINTER_UTF8", "printer_utf8"},
-              {"SAPIENTRON_BELL", "bell"}};
+              {"SAPIENTRON_BELL", "bell"},
+              {"SAPIENTRON_EXCHANGE_TOLERANCE", "exchange_tolerance"}};
   for (auto& e : kEnv)
     if (const char* v = std::getenv(e.env)) Apply(s, e.key, v);
   return s;

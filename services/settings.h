@@ -15,6 +15,9 @@ struct Settings {
   std::string printer;
   bool printerUtf8 = false;  // command targets may ask for UTF-8 output
   bool bell = true;          // tunes ring the terminal bell
+  // The tolerance of numerical questions in the platform exports (austausch),
+  // a number with "," or "."; "0" asks for the exact value.
+  std::string exchangeTolerance = "0";
 };
 
 // The settings of this run, read once from the current directory and the

@@ -127,22 +127,6 @@ void ShowParameterError(const ImportedBank& imported) {
   console::SetExitMessage(message.substr(1));
 }
 
-void RemoveNewBankFiles() {
-  for (const char* f : {kNewQuestionFile, kNewHelpFile})
-    if (services::FileExists(f)) services::RemoveFile(f);
-}
-
-// Writes the complete new bank beside the old one, then puts it in place.
-void PutBankInPlace(const ImportedBank& imported) {
-  if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
-      !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
-    int code = services::LastErrorCode();
-    RemoveNewBankFiles();
-    throw services::FileError{code};
-  }
-  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
-}
-
 void RewriteTopicTable(const ImportedBank& imported, int fileCount) {
   PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
   if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
@@ -171,6 +155,21 @@ int Trap(ErrorContext context) {
 }
 
 }  // namespace
+
+void RemoveNewBankFiles() {
+  for (const char* f : {kNewQuestionFile, kNewHelpFile})
+    if (services::FileExists(f)) services::RemoveFile(f);
+}
+
+void PutBankInPlace(const ImportedBank& imported) {
+  if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
+      !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
+    int code = services::LastErrorCode();
+    RemoveNewBankFiles();
+    throw services::FileError{code};
+  }
+  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
+}
 
 int RunWandler() {
   DrawOpeningScreen();

@@ -74,6 +74,15 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
 // first parameter error.
 ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress = nullptr);
 
+// Removes new bank files left by an interrupted import.
+void RemoveNewBankFiles();
+// Writes the complete new bank (imported.questions and imported.help)
+// beside the old one, then puts it in place with the old bank kept as
+// FRAGEN.ALT / HELP.ALT.  Throws services::FileError when the new files
+// cannot be written; the bank is then unchanged.  The GIFT import of
+// austausch puts its bank in place through here too.
+void PutBankInPlace(const ImportedBank& imported);
+
 // The new THEMEN.DAX for an imported run of fileCount files: the titles of
 // the current table (its first 16 lines), replaced by "THEMA1", "THEMA2",
 // ... for the imported files when the table's line count differs from the
