@@ -1,5 +1,10 @@
 #include "exchange/resultscsv.h"
 
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 #include "exchange/utf8.h"
 #include "trainer/results/resultslog.h"
 
@@ -26,26 +31,66 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// A text cell: quoted when it holds the separator, a quote or a line end.
-void AppendText(std::string& out, std::string_view cp437) {
-  std::string utf8 = Utf8(cp437);
-  if (utf8.find_first_of(";\"\r\n") == std::string::npos) {
-    out += utf8;
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+// The UTF-8 form of every CP437 byte (the suite's table, glyphs
+// included), made once: the CSV of a long log converts millions of bytes.
+struct Utf8Char {
+  char bytes[4];
+  std::uint8_t length;
+};
+const std::array<Utf8Char, 256>& Utf8Table() {
+  static const std::array<Utf8Char, 256> table = [] {
+    std::array<Utf8Char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string u = Utf8(std::string(1, static_cast<char>(b)));
+      auto& e = t[static_cast<std::size_t>(b)];
+      e.length = static_cast<std::uint8_t>(u.size());
+      std::memcpy(e.bytes, u.data(), u.size());
+    }
+    return t;
+  }();
+  return table;
 }
 
-// A number cell from a number field of the log; empty when the field is.
-void AppendNumber(std::string& out, std::string_view field) {
-  if (Trimmed(field).empty()) return;
-  out += std::to_string(trainer::LogNumber(field));
-}
+// One row built in place: a log line of at most a few hundred bytes never
+// needs more than a fraction of the buffer.
+class Row {
+ public:
+  void Put(char c) { *end_++ = c; }
+  void Put(std::string_view s) {
+    std::memcpy(end_, s.data(), s.size());
+    end_ += s.size();
+  }
+  // A text cell: quoted when it holds the separator, a quote or a line end.
+  void Text(std::string_view cp437) {
+    bool quoted = false, plain = true;
+    for (char c : cp437) {
+      quoted |= c == ';' || c == '"' || c == '\r' || c == '\n';
+      plain &= c >= 0x20 && c < 0x7F;
+    }
+    if (plain && !quoted) return Put(cp437);
+    const auto& utf8 = Utf8Table();
+    if (quoted) Put('"');
+    for (char c : cp437) {
+      if (c == '"') Put('"');
+      const Utf8Char& u = utf8[static_cast<unsigned char>(c)];
+      std::memcpy(end_, u.bytes, u.length);
+      end_ += u.length;
+    }
+    if (quoted) Put('"');
+  }
+  void Integer(int value) { end_ = std::to_chars(end_, end_ + 12, value).ptr; }
+  // A number cell from a number field of the log; empty when the field is.
+  void Number(std::string_view field) {
+    if (!Trimmed(field).empty()) Integer(trainer::LogNumber(field));
+  }
+  std::string_view View() const { return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+
+ private:
+  // Each byte of a line gives at most four bytes (three of UTF-8 or a
+  // doubled quote), and a line of the log has at most 114 used columns.
+  char buffer_[1024];
+  char* end_ = buffer_;
+};
 
 }  // namespace
 
@@ -79,30 +124,31 @@ CsvResult ResultsCsv(std::string_view plainLog, const CsvFilter& filter) {
       }
       if ((filter.from && *key < *filter.from) || (filter.to && *key > *filter.to)) return true;
     }
-    std::string& out = result.text;
-    AppendText(out, f.name);
-    out += ';';
+    Row row;
+    row.Text(f.name);
+    row.Put(';');
     if (key) {
-      out.append(f.date.substr(0, 6));
-      out += std::to_string(*key / 10000);
+      row.Put(f.date.substr(0, 6));
+      row.Integer(*key / 10000);
     } else {
-      AppendText(out, Trimmed(f.date));
+      row.Text(Trimmed(f.date));
     }
-    out += ';';
-    AppendText(out, Trimmed(f.time));
-    out += ';';
-    AppendText(out, Trimmed(f.title));
-    out += ';';
-    AppendNumber(out, f.questions);
-    out += ';';
-    AppendText(out, Trimmed(f.duration));
-    out += ';';
-    AppendNumber(out, f.errors);
-    out += ';';
-    AppendNumber(out, f.points);
-    out += ";;";
-    AppendNumber(out, f.grade);
-    out += "\r\n";
+    row.Put(';');
+    row.Text(Trimmed(f.time));
+    row.Put(';');
+    row.Text(Trimmed(f.title));
+    row.Put(';');
+    row.Number(f.questions);
+    row.Put(';');
+    row.Text(Trimmed(f.duration));
+    row.Put(';');
+    row.Number(f.errors);
+    row.Put(';');
+    row.Number(f.points);
+    row.Put(";;");
+    row.Number(f.grade);
+    row.Put("\r\n");
+    result.text += row.View();
     ++result.rows;
     return true;
   });

@@ -39,6 +39,9 @@ bank::BankRecord Record(const std::vector<std::string>& lines, const std::string
 // width, so records with the same text are the same bytes).
 std::string Describe(const bank::BankRecord& record);
 
+// The lines of a text (LF or CR LF), without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 // The files of a directory with their contents, for "nothing changed".
 std::vector<std::pair<std::string, std::string>> Snapshot(const testsupport::TempDir& dir);
 
