@@ -227,6 +227,17 @@ ExportBank ReadBankForExport() {
   std::vector<bank::PictureEntry> pictures;
   if (services::FileExists(bank::kPictureFile)) pictures = bank::ReadPictures();
 
+  // A record the trainer cannot ask (no solution, or parameter 1, 2 or 3
+  // zero) is left out; the trainer stops at it with a message too.
+  std::vector<bool> usable(static_cast<std::size_t>(count) + 1, false);
+  for (int n = 1; n <= count; ++n) {
+    usable[static_cast<std::size_t>(n)] = bank::PrepareQuestion(bank::QuestionFromBytes(std::string_view(*questions).substr(
+                                              static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize,
+                                              bank::kQuestionRecordSize)))
+                                              .usable;
+    if (!usable[static_cast<std::size_t>(n)])
+      out.notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
+  }
   auto question = [&](int n) {
     const auto q = bank::QuestionFromBytes(std::string_view(*questions).substr(
         static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
@@ -240,8 +251,8 @@ ExportBank ReadBankForExport() {
   for (const bank::TopicEntry& t : topics) {
     ExportTopic topic{t.topicTitle, {}};
     for (int n = std::max<int>(1, t.firstQuestion); n <= t.lastQuestion && n <= count; ++n) {
-      topic.questions.push_back(question(n));
       placed[static_cast<std::size_t>(n)] = true;
+      if (usable[static_cast<std::size_t>(n)]) topic.questions.push_back(question(n));
     }
     if (t.lastQuestion > count)
       out.notes.push_back("Themenbereich \"" + Utf8(t.topicTitle) + "\": Fragen über " + std::to_string(count) +
@@ -250,7 +261,7 @@ ExportBank ReadBankForExport() {
   }
   ExportTopic rest{kNoTopicTitle, {}};
   for (int n = 1; n <= count; ++n)
-    if (!placed[static_cast<std::size_t>(n)]) rest.questions.push_back(question(n));
+    if (!placed[static_cast<std::size_t>(n)] && usable[static_cast<std::size_t>(n)]) rest.questions.push_back(question(n));
   if (!rest.questions.empty()) {
     out.notes.push_back(std::to_string(rest.questions.size()) + " Fragen ohne Themenbereich stehen unter \"" +
                         kNoTopicTitle + "\"");

@@ -67,7 +67,8 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
 
 // The bank of the current directory: every topic of THEMEN.DAX with its
 // questions (numbers beyond the bank skipped); questions that belong to no
-// topic follow in a topic of their own.  Throws services::FileError when
+// topic follow in a topic of their own.  Records the trainer cannot ask are
+// left out and named in the notes.  Throws services::FileError when
 // FRAGEN.DAX cannot be read.
 ExportBank ReadBankForExport();
 

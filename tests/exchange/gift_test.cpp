@@ -173,17 +173,28 @@ TEST(GiftEscape, EscapesTheSpecialCharactersAndTheLineEnd) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(exchange::GiftEscape(text), escaped) << text;
 }
 
-TEST_F(Gift, AChoiceQuestionWithoutChoiceLinesGoesOutAsShortAnswerAndIsReported) {
-  exchangetest::WriteBank(dir_, {Record({"Welche Antwort ist richtig?", "(siehe Tafel)"}, "1", "1", "4", "3", "", {})},
-                          "1   1    Tafel\r\n");
+TEST_F(Gift, TheReportNamesWhatCouldNotGoOutAsItIs) {
+  exchangetest::WriteBank(dir_,
+                          {Record({"Welche Antwort ist richtig?", "(siehe Tafel)"}, "1", "1", "4", "3", "", {}),
+                           Record({"Ohne Lösung"}, "1", "5", "1", "", "", {}),
+                           Record({"Außerhalb jedes Themas"}, "1", "5", "1", "Rest", "", {})},
+                          "2   1    Tafel\r\n");
   exchangetest::Run exported = Austausch({"gift", "bank.gift"});
   ASSERT_EQ(exported.status, 0);
+  const std::string gift = dir_.Read("BANK.GIFT");
+  // A choice question without choice lines: a short answer with its digit.
   EXPECT_NE(exported.report.find("Frage 1: keine erkennbaren Auswahlzeilen"), std::string::npos) << exported.report;
-  EXPECT_NE(dir_.Read("BANK.GIFT").find("{\n\t=3\n}"), std::string::npos) << dir_.Read("BANK.GIFT");
-  // Imported again, it is the one-digit question it was.
+  EXPECT_NE(gift.find("{\n\t=3\n}"), std::string::npos) << gift;
+  // A record the trainer cannot ask is left out.
+  EXPECT_NE(exported.report.find("Frage 2: unvollständig"), std::string::npos) << exported.report;
+  EXPECT_EQ(gift.find("Ohne Lösung"), std::string::npos) << gift;
+  // A question of no topic goes into a category of its own.
+  EXPECT_NE(exported.report.find("1 Fragen ohne Themenbereich"), std::string::npos) << exported.report;
+  EXPECT_NE(gift.find("$CATEGORY: $course$/top/Ohne Themenbereich\n\n// Frage 3:"), std::string::npos) << gift;
+  // Imported again, the choice question is the one-digit question it was.
   TempDir empty;
   const auto back = ThroughGift(empty);
-  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(exchangetest::Describe(back[0]), exchangetest::Describe(exchangetest::Records(dir_)[0]));
 }
 
