@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "exchange/utf8.h"
+#include "services/strings.h"
 #include "trainer/results/resultslog.h"
 
 namespace exchange {
@@ -115,7 +116,7 @@ CsvResult ResultsCsv(std::string_view plainLog, const CsvFilter& filter) {
   trainer::ForEachLogLine(plainLog, [&](std::string_view line) {
     if (line.empty()) return true;
     const trainer::LogFields f = trainer::LogFieldsOf(line);
-    if (!filter.name.empty() && f.name != filter.name) return true;
+    if (!filter.name.empty() && !services::SameName(f.name, filter.name)) return true;
     const std::optional<int> key = DateKey(f.date);
     if (dated) {
       if (!key) {

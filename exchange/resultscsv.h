@@ -22,7 +22,7 @@ inline constexpr std::string_view kCsvHeader =
 std::optional<int> DateKey(std::string_view date);
 
 struct CsvFilter {
-  std::string name;             // CP437; empty: every learner
+  std::string name;             // CP437, compared as the trainer compares names; empty: every learner
   std::optional<int> from, to;  // DateKey values, inclusive
 };
 

@@ -1,22 +1,22 @@
 // Writing the results log of 100 000 lines as CSV (`austausch ergebnisse`,
 // the whole run: read and unscramble, convert, write the file atomically
 // with its sync), against the baseline of reading and unscrambling the
-// same log once (trainer::ReadResultsLogText).
-// Goal: the CSV takes at most 2 x the baseline.
-// The two sides run in turn (A B A B ...), so a machine that gets busier
-// or quieter during the run weighs on both alike; each side's best run is
-// what its code costs.
+// same log once (trainer::ReadResultsLogText, as the trainer reads it).
+// Goal: the CSV takes at most 2 x the baseline.  The sides take turns
+// (A B A B ...) and each gives its median.  Where the CSV's time goes
+// (the conversion in memory, the atomic write with its sync) is printed
+// beside it.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "benchsupport.h"
 #include "exchange/austausch.h"
 #include "exchange/resultscsv.h"
-#include "services/files.h"
 #include "services/filecrpt.h"
+#include "services/files.h"
 #include "services/settings.h"
 #include "support.h"
 #include "trainer/results/resultslog.h"
@@ -24,9 +24,8 @@
 namespace {
 
 constexpr int kLines = 100000;
-constexpr int kRounds = 15;
+constexpr int kRuns = 15;
 constexpr double kGoal = 2.0;
-using testsupport::Seconds;
 
 }  // namespace
 
@@ -42,37 +41,36 @@ int main() {
   }
   if (!services::WriteScrambled("MASTER.DAX", plain, services::GetSettings().scrambleKey)) return 1;
 
-  double read = 1e9, csv = 1e9, convert = 1e9, write = 1e9;
-  bool ok = true;
-  for (int round = 0; round < kRounds; ++round) {
-    read = std::min(read, Seconds([&] { ok = ok && trainer::ReadResultsLogText()->size() == plain.size(); }));
-    csv = std::min(csv, Seconds([&] {
-      std::ostringstream report;
-      ok = ok && exchange::RunAustausch({"ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, report) == 0;
-    }));
-  }
-  // Where the time of the CSV goes: the conversion in memory, and the
-  // atomic write of the file with its sync (not part of the verdict).
+  auto read = [&] {
+    bool ok = true;
+    double t = bench::Seconds([&] { ok = trainer::ReadResultsLogText()->size() == plain.size(); });
+    return ok ? t : -1;
+  };
+  auto csv = [&] {
+    std::ostringstream report;
+    int status = 0;
+    double t = bench::Seconds([&] { status = exchange::RunAustausch({"ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, report); });
+    return status == 0 ? t : -1;
+  };
+  const bench::Pair whole = bench::Interleaved(kRuns, read, csv);
+
   std::string content;
-  for (int round = 0; round < kRounds; ++round) {
-    convert = std::min(convert, Seconds([&] { content = exchange::ResultsCsv(plain, {}).text; }));
-    write = std::min(write, Seconds([&] { ok = ok && services::ReplaceFile("PARTS.CSV", content); }));
-  }
-  if (!ok || content != dir.Read("ERGEBNIS.CSV")) {
-    std::printf("the parts did not give the file of the whole run\n");
+  auto convert = [&] { return bench::Seconds([&] { content = exchange::ResultsCsv(plain, {}).text; }); };
+  auto write = [&] {
+    bool ok = true;
+    double t = bench::Seconds([&] { ok = services::ReplaceFile("PARTS.CSV", content); });
+    return ok ? t : -1;
+  };
+  const bench::Pair parts = bench::Interleaved(kRuns, convert, write);
+  if (whole.a < 0 || parts.a < 0 || content != dir.Read("ERGEBNIS.CSV")) {
+    std::printf("a run failed, or the parts did not give the file of the whole run\n");
     return 1;
   }
-  if (!ok) {
-    std::printf("a run failed\n");
-    return 1;
-  }
-  const double ratio = csv / read;
-  std::printf("baseline: reading and unscrambling MASTER.DAX (%d lines, %zu bytes), best of %d: %.4f s\n", kLines,
-              plain.size(), kRounds, read);
-  std::printf("CSV of the log (%zu bytes written), best of %d: %.4f s = %.2f x the baseline (goal <= %.1f)\n",
-              dir.Read("ERGEBNIS.CSV").size(), kRounds, csv, ratio, kGoal);
-  std::printf("  of which: conversion in memory %.4f s = %.2f x, the atomic write with its sync %.4f s = %.2f x\n",
-              convert, convert / read, write, write / read);
-  std::printf("verdict: %s\n", ratio <= kGoal ? "met" : "NOT met");
+  std::printf("baseline: reading and unscrambling MASTER.DAX (%d lines, %zu bytes), median of %d: %.4f s\n", kLines,
+              plain.size(), kRuns, whole.a);
+  std::printf("CSV of the log (%zu bytes written), median of %d: %.4f s\n", content.size(), kRuns, whole.b);
+  std::printf("  of which: conversion in memory %.4f s = %.2f x the baseline, atomic write with its sync %.4f s = %.2f x\n",
+              parts.a, parts.a / whole.a, parts.b, parts.b / whole.a);
+  bench::Verdict("CSV / read-and-unscramble", whole.b / whole.a, kGoal, true);
   return 0;
 }

@@ -111,6 +111,8 @@ TEST_F(ResultsCsv, OneLearnerOrOneDateRange) {
     bool (*wanted)(int);
   } cases[] = {
       {{"--name=Müller"}, [](int i) { return i % 5 == 1; }},
+      // Names that differ only in case are one learner.
+      {{"--name=öLMANN"}, [](int i) { return i % 5 == 4; }},
       {{"--name=A;B"}, [](int i) { return i % 5 == 2; }},
       // Sessions of 1995 between 01.03. and 15.06.
       {{"--von=01.03.1995", "--bis=15.06.1995"},

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,12 +201,6 @@ RunResult RunScripted(const std::string& program, const TempDir& dir, const std:
   dir.Remove(".screen-" + tag);
   dir.Remove(".stderr-" + tag);
   return result;
-}
-
-double Seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace testsupport

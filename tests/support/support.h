@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,8 +112,5 @@ std::string TitleKey();
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
                       const std::string& time = "22.12.2026 09:00:00",
                       const std::map<std::string, std::string>& env = {});
-
-// The wall-clock seconds f takes (for the benchmarks).
-double Seconds(const std::function<void()>& f);
 
 }  // namespace testsupport
