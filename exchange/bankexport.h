@@ -53,9 +53,9 @@ bool ParseChoiceLine(std::string_view line, int& number, std::string& text);
 std::string ChoiceLine(int n, std::string_view text);
 inline constexpr int kChoiceIndent = 7;  // "   1)  "
 
-// The solution as a number: optional sign, digits with at most one "," or
-// "." as the decimal point, blanks ignored.  The number with "." as the
-// point, or empty when the solution is no such number.
+// A solution (or a number of a GIFT file) as a number: optional sign,
+// digits with at most one "," or "." as the decimal point, blanks ignored.
+// The number with "." as the point, or empty when it is no such number.
 std::string NumberOfSolution(std::string_view solution);
 
 // The lines of a text block without trailing blanks, trailing empty lines

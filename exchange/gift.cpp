@@ -201,26 +201,6 @@ std::string TextOf(const Marked& m, bool html, bool keepIndent = false) {
   return html ? PlainFromHtml(s) : s;
 }
 
-// A numerical answer text "12.5" or "12,5": the number with ".", or empty.
-std::string NumberText(std::string_view s) {
-  std::string out;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-  bool digits = false, point = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') {
-      digits = true;
-      out += s[i];
-    } else if ((s[i] == '.' || s[i] == ',') && !point) {
-      point = true;
-      out += '.';
-    } else {
-      return {};
-    }
-  }
-  return digits ? out : std::string();
-}
-
 void Other(GiftQuestion& q, std::string what) {
   q.kind = GiftQuestion::kOther;
   q.otherKind = std::move(what);
@@ -290,13 +270,13 @@ void ParseNumerical(const Marked& block, GiftQuestion& q) {
   std::string text = value.s;
   if (value.Find(':') != std::string::npos) {
     std::size_t colon = value.Find(':');
-    std::string tolerance = NumberText(TrimmedText(text.substr(colon + 1)));
+    std::string tolerance = NumberOfSolution(text.substr(colon + 1));
     if (tolerance.empty() || std::strtod(tolerance.c_str(), nullptr) != 0)
       return Other(q, "Zahl mit Toleranz");
     text = TrimmedText(text.substr(0, colon));
   }
   if (text.find("..") != std::string::npos) return Other(q, "Zahlenbereich");
-  std::string number = NumberText(text);
+  std::string number = NumberOfSolution(text);
   if (number.empty()) return Other(q, "Zahl, die keine ist");
   q.kind = GiftQuestion::kNumerical;
   q.answer = number;
