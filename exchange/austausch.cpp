@@ -47,7 +47,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
       v = a.substr(prefix.size());
       return true;
     };
-    if (a == "--ueberschreiben") o.overwrite = true;
+    if (a == "--ueberschreiben")
+      o.overwrite = true;
     else if (value("--toleranz", o.tolerance) || value("--name", o.name) || value("--von", o.from) ||
              value("--bis", o.to)) {
     } else if (a.rfind("--", 0) == 0) {
@@ -127,7 +128,8 @@ int ExportBankFile(const Options& o, std::ostream& out) {
       std::optional<viewer::RgbImage> image = PictureImage(p);
       std::string png = image ? PngBytes(*image) : std::string();
       if (png.empty()) {
-        bank.notes.push_back("Bild " + Utf8(p) + ": nicht darstellbar (fehlt oder ist keine PCX-Datei) - nicht eingebettet");
+        bank.notes.push_back("Bild " + Utf8(p) +
+                             ": nicht darstellbar (fehlt oder ist keine PCX-Datei) - nicht eingebettet");
         continue;
       }
       bank.notes.push_back("Bild " + Utf8(p) + ": als PNG eingebettet (" + std::to_string(image->width) + " x " +
@@ -137,8 +139,8 @@ int ExportBankFile(const Options& o, std::ostream& out) {
     content = MoodleDocument(bank, tolerance, pictures);
   }
   for (const std::string& note : bank.notes) out << note << "\n";
-  out << bank.topics.size() << " Themenbereiche: " << counts[0] << " Auswahlfragen, " << counts[1]
-      << " Zahlenfragen, " << counts[2] << " Kurzantworten.\n";
+  out << bank.topics.size() << " Themenbereiche: " << counts[0] << " Auswahlfragen, " << counts[1] << " Zahlenfragen, "
+      << counts[2] << " Kurzantworten.\n";
   return Written(WriteExportFile(o.file, content, o.mode == "gift" ? kGiftMark : kMoodleMark, o.overwrite), o, out);
 }
 

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "bank/numbers.h"
+#include "exchange/utf8.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/strings.h"
-#include "exchange/utf8.h"
 
 namespace exchange {
 
@@ -108,7 +108,9 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
   return !choices.empty() && static_cast<int>(choices.size()) == highestChoice;
 }
 
-std::string NoteFor(int number, std::string_view what) { return "Frage " + std::to_string(number) + ": " + std::string(what); }
+std::string NoteFor(int number, std::string_view what) {
+  return "Frage " + std::to_string(number) + ": " + std::string(what);
+}
 
 }  // namespace
 
@@ -180,7 +182,8 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
     } else {
       q.kind = QuestionKind::kShortAnswer;
       q.answer = digit;
-      notes.push_back(NoteFor(number, "keine erkennbaren Auswahlzeilen 1) ... " + std::to_string(prepared.highestChoice) +
+      notes.push_back(NoteFor(number, "keine erkennbaren Auswahlzeilen 1) ... " +
+                                          std::to_string(prepared.highestChoice) +
                                           ") - als Kurzantwort mit der Lösung \"" + Utf8(digit) + "\" ausgegeben"));
     }
   } else if (std::string n = NumberOfSolution(question.solution); !n.empty()) {
@@ -231,16 +234,19 @@ ExportBank ReadBankForExport() {
   // zero) is left out; the trainer stops at it with a message too.
   std::vector<bool> usable(static_cast<std::size_t>(count) + 1, false);
   for (int n = 1; n <= count; ++n) {
-    usable[static_cast<std::size_t>(n)] = bank::PrepareQuestion(bank::QuestionFromBytes(std::string_view(*questions).substr(
-                                              static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize,
-                                              bank::kQuestionRecordSize)))
-                                              .usable;
+    usable[static_cast<std::size_t>(n)] =
+        bank::PrepareQuestion(
+            bank::QuestionFromBytes(
+                std::string_view(*questions)
+                    .substr(static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize)))
+            .usable;
     if (!usable[static_cast<std::size_t>(n)])
       out.notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
   }
   auto question = [&](int n) {
-    const auto q = bank::QuestionFromBytes(std::string_view(*questions).substr(
-        static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
+    const auto q = bank::QuestionFromBytes(
+        std::string_view(*questions)
+            .substr(static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
     const std::size_t h = static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize;
     const auto e = h < help.size() ? bank::HelpFromBytes(std::string_view(help).substr(h, bank::kHelpRecordSize))
                                    : bank::BlankHelp();
@@ -261,7 +267,8 @@ ExportBank ReadBankForExport() {
   }
   ExportTopic rest{kNoTopicTitle, {}};
   for (int n = 1; n <= count; ++n)
-    if (!placed[static_cast<std::size_t>(n)] && usable[static_cast<std::size_t>(n)]) rest.questions.push_back(question(n));
+    if (!placed[static_cast<std::size_t>(n)] && usable[static_cast<std::size_t>(n)])
+      rest.questions.push_back(question(n));
   if (!rest.questions.empty()) {
     out.notes.push_back(std::to_string(rest.questions.size()) + " Fragen ohne Themenbereich stehen unter \"" +
                         kNoTopicTitle + "\"");

@@ -28,7 +28,7 @@ struct ExportQuestion {
   std::string answer;
   int points = 1;
   std::vector<std::string> explanation;  // as text, trailing empty lines dropped
-  std::string picture;  // the GRAFIK.DAX picture the text names, or empty
+  std::string picture;                   // the GRAFIK.DAX picture the text names, or empty
   // Parameters 1 .. 3 as stored, blanks removed; no exchange format has a
   // field for them.
   std::string questionLines, answerLength, highestChoice;

@@ -1,5 +1,6 @@
 #include "exchange/gift.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "exchange/utf8.h"
@@ -119,14 +120,42 @@ std::string TrimmedText(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-// The few entities an HTML text of a platform export holds.
+// A character reference "&#228;" or "&#xE4;" at s[i]: its code point and
+// length, or 0.
+std::size_t CharacterReference(std::string_view s, std::size_t i, char32_t& cp) {
+  std::size_t k = i + 2;
+  const bool hex = k < s.size() && (s[k] == 'x' || s[k] == 'X');
+  if (hex) ++k;
+  cp = 0;
+  const std::size_t digitsFrom = k;
+  for (; k < s.size() && k - digitsFrom < 7; ++k) {
+    const char c = s[k];
+    int d = c >= '0' && c <= '9'          ? c - '0'
+            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+    if (d < 0) break;
+    cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
+  }
+  if (k == digitsFrom || k >= s.size() || s[k] != ';' || cp == 0 || cp > 0x10FFFF) return 0;
+  return k + 1 - i;
+}
+
+// The entities an HTML text of a platform export holds: the named ones of
+// XML, the blank, and character references.
 std::string DecodeEntities(std::string_view s) {
   static const std::pair<std::string_view, std::string_view> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     bool done = false;
-    if (s[i] == '&')
+    if (s[i] == '&') {
+      char32_t cp = 0;
+      if (std::size_t n = s.substr(i, 2) == "&#" ? CharacterReference(s, i, cp) : 0) {
+        services::AppendUtf8(out, cp);
+        i += n;
+        continue;
+      }
       for (auto [entity, text] : kEntities)
         if (s.substr(i, entity.size()) == entity) {
           out += text;
@@ -134,6 +163,7 @@ std::string DecodeEntities(std::string_view s) {
           done = true;
           break;
         }
+    }
     if (!done) out += s[i++];
   }
   return out;
@@ -142,6 +172,7 @@ std::string DecodeEntities(std::string_view s) {
 // An HTML text as plain lines: <br> and the end of a paragraph or block
 // break the line, other tags are dropped, entities decoded.
 std::string PlainFromHtml(std::string_view html) {
+  static const std::string_view kBlocks[] = {"p", "div", "pre", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6"};
   std::string out;
   for (std::size_t i = 0; i < html.size();) {
     if (html[i] != '<') {
@@ -151,12 +182,11 @@ std::string PlainFromHtml(std::string_view html) {
     }
     std::size_t end = html.find('>', i);
     if (end == std::string_view::npos) end = html.size() - 1;
-    std::string tag;
-    for (std::size_t k = i + 1; k < end && html[k] != ' ' && html[k] != '/' ; ++k)
-      tag += static_cast<char>(html[k] >= 'A' && html[k] <= 'Z' ? html[k] - 'A' + 'a' : html[k]);
-    const bool closing = i + 1 < html.size() && html[i + 1] == '/';
-    if (tag == "br" || (closing && (html.substr(i + 2, 1) == "p" || html.substr(i + 2, 3) == "div" ||
-                                    html.substr(i + 2, 3) == "pre")))
+    const bool closing = i + 1 < end && html[i + 1] == '/';
+    std::string name;
+    for (std::size_t k = i + (closing ? 2 : 1); k < end && html[k] != ' ' && html[k] != '/'; ++k)
+      name += static_cast<char>(html[k] >= 'A' && html[k] <= 'Z' ? html[k] - 'A' + 'a' : html[k]);
+    if (name == "br" || (closing && std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks)))
       out += '\n';
     i = end + 1;
   }
@@ -228,8 +258,7 @@ void ParseAnswers(const Marked& block, GiftQuestion& q, bool html) {
   }
   int right = 0;
   for (Answer& a : answers) {
-    if (Trimmed(a.text).Is(0, '%'))
-      return Other(q, "Antworten mit Teilpunkten");
+    if (Trimmed(a.text).Is(0, '%')) return Other(q, "Antworten mit Teilpunkten");
     if (std::size_t hash = a.text.Find('#'); hash != std::string::npos) {
       a.text = a.text.Sub(0, hash);
       q.answerFeedbackDropped = true;
@@ -271,8 +300,7 @@ void ParseNumerical(const Marked& block, GiftQuestion& q) {
   if (value.Find(':') != std::string::npos) {
     std::size_t colon = value.Find(':');
     std::string tolerance = NumberOfSolution(text.substr(colon + 1));
-    if (tolerance.empty() || std::strtod(tolerance.c_str(), nullptr) != 0)
-      return Other(q, "Zahl mit Toleranz");
+    if (tolerance.empty() || std::strtod(tolerance.c_str(), nullptr) != 0) return Other(q, "Zahl mit Toleranz");
     text = TrimmedText(text.substr(0, colon));
   }
   if (text.find("..") != std::string::npos) return Other(q, "Zahlenbereich");

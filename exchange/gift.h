@@ -46,9 +46,9 @@ struct GiftQuestion {
   std::string otherKind;  // for kOther: what the question is (for the report)
   std::string text;       // UTF-8, "\n" between lines
   std::vector<std::string> choices;
-  int rightChoice = 0;    // 1-based
-  bool truth = false;     // kTrueFalse
-  std::string answer;     // short answer text; numerical: the number with "."
+  int rightChoice = 0;  // 1-based
+  bool truth = false;   // kTrueFalse
+  std::string answer;   // short answer text; numerical: the number with "."
   std::string generalFeedback;
   bool answerFeedbackDropped = false;  // feedback of single answers, which the bank cannot hold
   std::optional<GiftParameters> parameters;

@@ -7,6 +7,7 @@
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
 #include "bank/records.h"
+#include "bank/textitem.h"
 #include "exchange/bankexport.h"
 #include "exchange/utf8.h"
 #include "services/cp437.h"
@@ -175,13 +176,15 @@ Built Build(const GiftQuestion& q) {
   if (points > 99) return Refused(std::to_string(points) + " Punkte, das Feld hat Platz für 99");
 
   b.record = bank::BlankBankRecord();
-  for (std::size_t k = 0; k < lines.size(); ++k) b.record.question.textLines[k] = bank::FitField(lines[k], bank::kTextLineWidth);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    b.record.question.textLines[k] = bank::FitField(lines[k], bank::kTextLineWidth);
   b.record.question.questionLines = bank::FitField(questionLines, bank::kQuestionLinesWidth);
   b.record.question.answerLength = bank::FitField(answerLength, bank::kAnswerLengthWidth);
   b.record.question.highestChoice = bank::FitField(highestChoice, bank::kHighestChoiceWidth);
   b.record.question.solution = bank::FitField(solution, bank::kSolutionWidth);
   b.record.question.points = bank::FitField(points == 1 ? "" : std::to_string(points), bank::kPointsWidth);
-  for (std::size_t k = 0; k < help.size(); ++k) b.record.help.helpLines[k] = bank::FitField(help[k], bank::kHelpLineWidth);
+  for (std::size_t k = 0; k < help.size(); ++k)
+    b.record.help.helpLines[k] = bank::FitField(help[k], bank::kHelpLineWidth);
   if (!missing.empty()) b.notes.push_back("Zeichen ohne Form in Codepage 437 durch \"?\" ersetzt: " + missing);
   if (q.answerFeedbackDropped) b.notes.push_back("Rückmeldungen zu einzelnen Antworten nicht übernommen");
   b.ok = true;
@@ -246,8 +249,8 @@ ImportPlan PlanImport(const std::vector<GiftQuestion>& questions) {
     if (static_cast<int>(title.size()) > bank::kTopicTitleWidth || !line) {
       ++plan.refused;
       plan.report.push_back("Zeile " + std::to_string(firstLine[title]) + ": abgelehnt - Kategorie \"" + Utf8(title) +
-                            "\" passt nicht in die Themenliste (höchstens " +
-                            std::to_string(bank::kTopicTitleWidth) + " Zeichen)");
+                            "\" passt nicht in die Themenliste (höchstens " + std::to_string(bank::kTopicTitleWidth) +
+                            " Zeichen)");
       continue;
     }
     auto& records = byTopic[title];
@@ -271,7 +274,8 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
   const bool hadBank = services::FileExists(bank::kQuestionFile) || services::FileExists(bank::kHelpFile);
   std::string questions = services::ReadWholeFile(bank::kQuestionFile).value_or(std::string());
   std::string help = services::ReadWholeFile(bank::kHelpFile).value_or(std::string());
-  std::string topics = services::ReadWholeFile(bank::kTopicFile).value_or(std::string());
+  // Readers stop at a Ctrl-Z: the new topics go before it, where they are seen.
+  std::string topics(bank::BeforeEndOfFile(services::ReadWholeFile(bank::kTopicFile).value_or(std::string())));
   const std::size_t count = questions.size() / bank::kQuestionRecordSize;
   // A trailing partial record is not a question; the explanations stay
   // parallel to the questions, record for record.

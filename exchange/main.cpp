@@ -2,4 +2,6 @@
 
 #include "exchange/austausch.h"
 
-int main(int argc, char** argv) { return exchange::RunAustausch(std::vector<std::string>(argv + 1, argv + argc), std::cout); }
+int main(int argc, char** argv) {
+  return exchange::RunAustausch(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+}

@@ -27,8 +27,8 @@ std::string HtmlElement(std::string_view tag, std::string_view html, std::string
 std::string Answer(int fraction, std::string_view textElement, std::string_view format, std::string_view extra = {}) {
   return "    <answer fraction=\"" + std::to_string(fraction) + "\" format=\"" + std::string(format) +
          "\">\n      <text>" + std::string(textElement) +
-         "</text>\n      <feedback format=\"html\">\n        <text></text>\n      </feedback>\n" +
-         std::string(extra) + "    </answer>\n";
+         "</text>\n      <feedback format=\"html\">\n        <text></text>\n      </feedback>\n" + std::string(extra) +
+         "    </answer>\n";
 }
 
 void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view tolerance,
@@ -51,8 +51,9 @@ void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view t
   switch (q.kind) {
     case QuestionKind::kChoice:
       // The choices keep their numbers: explanations refer to them.
-      out += "    <single>true</single>\n    <shuffleanswers>false</shuffleanswers>\n"
-             "    <answernumbering>123</answernumbering>\n";
+      out +=
+          "    <single>true</single>\n    <shuffleanswers>false</shuffleanswers>\n"
+          "    <answernumbering>123</answernumbering>\n";
       out += HtmlElement("correctfeedback", "") + HtmlElement("partiallycorrectfeedback", "") +
              HtmlElement("incorrectfeedback", "");
       for (std::size_t i = 0; i < q.choices.size(); ++i)
@@ -60,9 +61,11 @@ void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view t
                       "html");
       break;
     case QuestionKind::kNumerical:
-      out += Answer(100, q.answer, "moodle_auto_format", "      <tolerance>" + std::string(tolerance) + "</tolerance>\n");
-      out += "    <unitgradingtype>0</unitgradingtype>\n    <unitpenalty>0.1000000</unitpenalty>\n"
-             "    <showunits>3</showunits>\n    <unitsleft>0</unitsleft>\n";
+      out +=
+          Answer(100, q.answer, "moodle_auto_format", "      <tolerance>" + std::string(tolerance) + "</tolerance>\n");
+      out +=
+          "    <unitgradingtype>0</unitgradingtype>\n    <unitpenalty>0.1000000</unitpenalty>\n"
+          "    <showunits>3</showunits>\n    <unitsleft>0</unitsleft>\n";
       break;
     case QuestionKind::kShortAnswer:
       out += "    <usecase>0</usecase>\n";
@@ -79,12 +82,23 @@ std::string XmlEscape(std::string_view utf8) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -35,8 +35,15 @@ int main() {
   services::ReloadSettings();
   std::string plain;
   for (int i = 0; i < kLines; ++i) {
-    trainer::LogRecord r{"Nutzer" + std::to_string(i % 50), "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07",
-                         " " + std::to_string(i % 20) + " ", " " + std::to_string(i % 30), std::to_string(1 + i % 6)};
+    trainer::LogRecord r{"Nutzer" + std::to_string(i % 50),
+                         "24.03.95",
+                         "10:42",
+                         "THEMA 3",
+                         " 20",
+                         "00:12:07",
+                         " " + std::to_string(i % 20) + " ",
+                         " " + std::to_string(i % 30),
+                         std::to_string(1 + i % 6)};
     plain += trainer::FormatLogLine(r) + "\r\n";
   }
   if (!services::WriteScrambled("MASTER.DAX", plain, services::GetSettings().scrambleKey)) return 1;
@@ -49,7 +56,9 @@ int main() {
   auto csv = [&] {
     std::ostringstream report;
     int status = 0;
-    double t = bench::Seconds([&] { status = exchange::RunAustausch({"ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, report); });
+    double t = bench::Seconds([&] {
+      status = exchange::RunAustausch({"ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, report);
+    });
     return status == 0 ? t : -1;
   };
   const bench::Pair whole = bench::Interleaved(kRuns, read, csv);
@@ -69,8 +78,9 @@ int main() {
   std::printf("baseline: reading and unscrambling MASTER.DAX (%d lines, %zu bytes), median of %d: %.4f s\n", kLines,
               plain.size(), kRuns, whole.a);
   std::printf("CSV of the log (%zu bytes written), median of %d: %.4f s\n", content.size(), kRuns, whole.b);
-  std::printf("  of which: conversion in memory %.4f s = %.2f x the baseline, atomic write with its sync %.4f s = %.2f x\n",
-              parts.a, parts.a / whole.a, parts.b, parts.b / whole.a);
+  std::printf(
+      "  of which: conversion in memory %.4f s = %.2f x the baseline, atomic write with its sync %.4f s = %.2f x\n",
+      parts.a, parts.a / whole.a, parts.b, parts.b / whole.a);
   bench::Verdict("CSV / read-and-unscramble", whole.b / whole.a, kGoal, true);
   return 0;
 }

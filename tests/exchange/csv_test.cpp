@@ -72,13 +72,16 @@ class ResultsCsv : public testsupport::InProgramDir {
                "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
                "    for row in csv.reader(f, delimiter=';', strict=True):\n"
                "        sys.stdout.write('\\x1f'.join(row) + '\\n')\n");
-    EXPECT_EQ(viewertest::RunTool({"/usr/bin/python3", dir_.File("read.py"), dir_.File(csvFile)}, dir_.File("rows.txt")), 0);
+    EXPECT_EQ(
+        viewertest::RunTool({"/usr/bin/python3", dir_.File("read.py"), dir_.File(csvFile)}, dir_.File("rows.txt")), 0);
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : exchangetest::Lines(dir_.Read("rows.txt"))) {
       std::vector<std::string> fields(1);
       for (char c : line) {
-        if (c == '\x1f') fields.emplace_back();
-        else fields.back() += c;
+        if (c == '\x1f')
+          fields.emplace_back();
+        else
+          fields.back() += c;
       }
       rows.push_back(fields);
     }
@@ -145,9 +148,9 @@ TEST_F(ResultsCsv, OneLearnerOrOneDateRange) {
 
 TEST(DateKey, TwoDigitYearsAreTheYearsOfTheLog) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"24.03.95", 19950324}, {"01.01.80", 19800101}, {"31.12.79", 20791231}, {"29.02.96", 19960229},
-      {"29.02.1900", std::nullopt}, {"29.02.2000", 20000229}, {"32.01.95", std::nullopt}, {"24.3.95", std::nullopt},
-      {"24.03.1995", 19950324}, {"        ", std::nullopt}};
+      {"24.03.95", 19950324},       {"01.01.80", 19800101},    {"31.12.79", 20791231},     {"29.02.96", 19960229},
+      {"29.02.1900", std::nullopt}, {"29.02.2000", 20000229},  {"32.01.95", std::nullopt}, {"24.3.95", std::nullopt},
+      {"24.03.1995", 19950324},     {"        ", std::nullopt}};
   for (const auto& [text, key] : cases) EXPECT_EQ(exchange::DateKey(text), key) << text;
 }
 

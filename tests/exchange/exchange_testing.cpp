@@ -47,9 +47,11 @@ std::vector<bank::BankRecord> Records(const testsupport::TempDir& dir) {
   std::vector<bank::BankRecord> out;
   for (std::size_t n = 0; (n + 1) * bank::kQuestionRecordSize <= q.size(); ++n) {
     bank::BankRecord r;
-    r.question = bank::QuestionFromBytes(std::string_view(q).substr(n * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
+    r.question =
+        bank::QuestionFromBytes(std::string_view(q).substr(n * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
     const std::size_t at = n * bank::kHelpRecordSize;
-    r.help = at < h.size() ? bank::HelpFromBytes(std::string_view(h).substr(at, bank::kHelpRecordSize)) : bank::BlankHelp();
+    r.help =
+        at < h.size() ? bank::HelpFromBytes(std::string_view(h).substr(at, bank::kHelpRecordSize)) : bank::BlankHelp();
     out.push_back(r);
   }
   return out;
@@ -68,11 +70,11 @@ void WriteBank(const testsupport::TempDir& dir, const std::vector<bank::BankReco
 }
 
 bank::BankRecord Record(const std::vector<std::string>& lines, const std::string& questionLines,
-                        const std::string& answerLength, const std::string& highestChoice,
-                        const std::string& solution, const std::string& points,
-                        const std::vector<std::string>& help) {
+                        const std::string& answerLength, const std::string& highestChoice, const std::string& solution,
+                        const std::string& points, const std::vector<std::string>& help) {
   bank::BankRecord r = bank::BlankBankRecord();
-  for (std::size_t k = 0; k < lines.size(); ++k) r.question.textLines[k] = bank::FitField(lines[k], bank::kTextLineWidth);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    r.question.textLines[k] = bank::FitField(lines[k], bank::kTextLineWidth);
   r.question.questionLines = bank::FitField(questionLines, 2);
   r.question.answerLength = bank::FitField(answerLength, 2);
   r.question.highestChoice = bank::FitField(highestChoice, 2);
@@ -88,13 +90,15 @@ std::string Describe(const bank::BankRecord& r) {
     while (!value.empty() && value.back() == ' ') value.pop_back();
     if (!value.empty()) out += name + ": " + services::Cp437ToUtf8(value, true) + "\n";
   };
-  for (std::size_t k = 0; k < r.question.textLines.size(); ++k) field("Zeile " + std::to_string(k + 1), r.question.textLines[k]);
+  for (std::size_t k = 0; k < r.question.textLines.size(); ++k)
+    field("Zeile " + std::to_string(k + 1), r.question.textLines[k]);
   field("Fragezeilen", r.question.questionLines);
   field("Eingabelänge", r.question.answerLength);
   field("Auswahl", r.question.highestChoice);
   field("Lösung", r.question.solution);
   field("Punkte", r.question.points);
-  for (std::size_t k = 0; k < r.help.helpLines.size(); ++k) field("Hilfe " + std::to_string(k + 1), r.help.helpLines[k]);
+  for (std::size_t k = 0; k < r.help.helpLines.size(); ++k)
+    field("Hilfe " + std::to_string(k + 1), r.help.helpLines[k]);
   return out;
 }
 

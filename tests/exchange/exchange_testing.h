@@ -30,9 +30,8 @@ void WriteBank(const testsupport::TempDir& dir, const std::vector<bank::BankReco
                const std::string& topics);
 // A record from CP437 texts: question lines, parameters, explanation lines.
 bank::BankRecord Record(const std::vector<std::string>& lines, const std::string& questionLines,
-                        const std::string& answerLength, const std::string& highestChoice,
-                        const std::string& solution, const std::string& points,
-                        const std::vector<std::string>& help);
+                        const std::string& answerLength, const std::string& highestChoice, const std::string& solution,
+                        const std::string& points, const std::vector<std::string>& help);
 
 // A record as readable text (UTF-8): every field that is not blank on a
 // line of its own, without its trailing blanks (every field has its full

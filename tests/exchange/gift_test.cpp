@@ -1,6 +1,8 @@
 // GIFT out of the bank and back in: the demo bank's round trip, a table of
 // texts full of GIFT syntax, the import's rules for each kind of question,
 // and the refusals that leave the bank as it was.
+#include "exchange/gift.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
-#include "exchange/gift.h"
 #include "exchange_testing.h"
 #include "services/cp437.h"
 #include "services/strings.h"
@@ -141,16 +142,14 @@ TEST_F(Gift, TextsFullOfGiftSyntaxSurviveExportAndImportUnchanged) {
   for (const std::string& t : kNastyTexts) {
     const std::vector<std::string> help = {"  " + t, "", "Zweite Zeile: " + t};
     // A choice question laid out as the bank's questions are.
-    records.push_back(Record({t, "   Einzug: " + t, "", "   1)  " + t, "   2)  anders"}, "2", "1", "2", "1",
-                             points(row % 4), help));
+    records.push_back(
+        Record({t, "   Einzug: " + t, "", "   1)  " + t, "   2)  anders"}, "2", "1", "2", "1", points(row % 4), help));
     // A short answer whose solution is the text without its blanks.
-    records.push_back(Record({t}, "1", "27", "1", services::RemoveBlanks(t).substr(0, 27),
-                             points(row % 3 + 1), help));
+    records.push_back(Record({t}, "1", "27", "1", services::RemoveBlanks(t).substr(0, 27), points(row % 3 + 1), help));
     ++row;
   }
   const std::string title = "Thema {a}=~#: \\/ ä☺"_cp;
-  exchangetest::WriteBank(dir_, records,
-                          *bank::TopicLine(static_cast<int>(records.size()), 1, title) + "\r\n");
+  exchangetest::WriteBank(dir_, records, *bank::TopicLine(static_cast<int>(records.size()), 1, title) + "\r\n");
   TempDir empty;
   const std::vector<bank::BankRecord> back = ThroughGift(empty);
   ASSERT_EQ(back.size(), records.size());
@@ -225,18 +224,34 @@ struct ImportCase {
 TEST_F(GiftImport, EachKindBecomesTheQuestionOfTheBank) {
   const ImportCase cases[] = {
       {"::W::Die Erde ist rund. {T}", {"Die Erde ist rund.", "", "   1)  Richtig", "   2)  Falsch"}, "1", "1", "2", ""},
-      {"Der Mond ist aus Käse. {FALSE}", {"Der Mond ist aus Käse.", "", "   1)  Richtig", "   2)  Falsch"}, "2", "1", "2", ""},
+      {"Der Mond ist aus Käse. {FALSE}",
+       {"Der Mond ist aus Käse.", "", "   1)  Richtig", "   2)  Falsch"},
+       "2",
+       "1",
+       "2",
+       ""},
       {"Wie viel ist 1,5 + 1? {#2.5}", {"Wie viel ist 1,5 + 1?"}, "2,5", "10", "1", ""},
       {"Genau? {#=-0,75:0}", {"Genau?"}, "-0,75", "10", "1", ""},
       {"Hauptstadt? {=Paris}", {"Hauptstadt?"}, "Paris", "10", "1", ""},
-      {"Farbe? {=rot #gut ~blau #nein ~grün}", {"Farbe?", "", "   1)  rot", "   2)  blau", "   3)  grün"}, "1", "1", "3",
+      {"Farbe? {=rot #gut ~blau #nein ~grün}",
+       {"Farbe?", "", "   1)  rot", "   2)  blau", "   3)  grün"},
+       "1",
+       "1",
+       "3",
        "Rückmeldungen zu einzelnen Antworten"},
-      {"[html]<p>Was ist <b>H<sub>2</sub>O</b>?</p><p>Eis &amp; Dampf</p>{=Wasser}", {"Was ist H2O?", "Eis & Dampf"},
-       "Wasser", "10", "1", ""},
+      {"[html]<p>Was ist <b>H<sub>2</sub>O</b>?</p><p>Eis &amp; Dampf &#252;ber &#xE4;&lt;&gt;</p>{=Wasser}",
+       {"Was ist H2O?", "Eis & Dampf über ä<>"},
+       "Wasser",
+       "10",
+       "1",
+       ""},
       {"Preis in €? {=5 Euro}", {"Preis in ??"}, "5 Euro", "10", "1", "durch \"?\" ersetzt: €"},
       {"Welche Zahl ist die kleinste, die man mit zwei Ziffern schreiben kann, wenn die erste keine Null ist? {#10}",
        {"Welche Zahl ist die kleinste, die man mit zwei Ziffern schreiben kann, wenn", "die erste keine Null ist?"},
-       "10", "10", "1", ""},
+       "10",
+       "10",
+       "1",
+       ""},
   };
   for (const ImportCase& c : cases) {
     WriteStartingBank();

@@ -22,7 +22,8 @@ class Moodle : public testsupport::InProgramDir {
   }
   // xmllint's answer to an XPath expression over BANK.XML.
   std::string XPath(const std::string& expression) {
-    const int status = RunTool({"/usr/bin/xmllint", "--xpath", expression, dir_.File("BANK.XML")}, dir_.File("xpath.out"));
+    const int status =
+        RunTool({"/usr/bin/xmllint", "--xpath", expression, dir_.File("BANK.XML")}, dir_.File("xpath.out"));
     EXPECT_EQ(status, 0) << expression;
     std::string out = dir_.Read("xpath.out");
     // Numbers come with a line end.
@@ -43,9 +44,12 @@ TEST_F(Moodle, DemoBankIsWellFormedAndEveryQuestionHasTheElementsOfItsType) {
   for (const bank::BankRecord& r : exchangetest::Records(dir_)) {
     const bank::PreparedQuestion p = bank::PrepareQuestion(r.question);
     points += p.points;
-    if (p.answerLength <= 1) ++choices;
-    else if (p.solution.find_first_not_of("0123456789.") == std::string::npos) ++numbers;
-    else ++texts;
+    if (p.answerLength <= 1)
+      ++choices;
+    else if (p.solution.find_first_not_of("0123456789.") == std::string::npos)
+      ++numbers;
+    else
+      ++texts;
   }
   const struct {
     std::string expression;
@@ -120,7 +124,8 @@ TEST_F(Moodle, TheToleranceComesFromTheOptionOrTheSetting) {
   };
   for (const auto& c : cases) {
     dir_.Write("SAPIENTRON.INI", c.settings);
-    std::vector<std::string> moodle{"moodle", "bank.xml", "--ueberschreiben"}, gift{"gift", "bank.gift", "--ueberschreiben"};
+    std::vector<std::string> moodle{"moodle", "bank.xml", "--ueberschreiben"},
+        gift{"gift", "bank.gift", "--ueberschreiben"};
     moodle.insert(moodle.end(), c.args.begin(), c.args.end());
     gift.insert(gift.end(), c.args.begin(), c.args.end());
     ASSERT_EQ(Austausch(moodle).status, 0);
