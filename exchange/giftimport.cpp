@@ -309,6 +309,9 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
                      std::to_string(first + t.questions - 1));
     first += t.questions;
   }
+  // wandler's own way: the complete new files beside the old bank, then
+  // the swap that keeps FRAGEN.ALT / HELP.ALT; the topic table after the
+  // bank, as wandler rewrites it.
   try {
     wandler::PutBankInPlace(imported);
   } catch (const services::FileError& e) {
