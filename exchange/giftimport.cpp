@@ -272,10 +272,19 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
   if (plan.records.empty()) return refuse("Keine Frage zu übernehmen.");
 
   const bool hadBank = services::FileExists(bank::kQuestionFile) || services::FileExists(bank::kHelpFile);
-  std::string questions = services::ReadWholeFile(bank::kQuestionFile).value_or(std::string());
-  std::string help = services::ReadWholeFile(bank::kHelpFile).value_or(std::string());
+  // A bank file that is there but cannot be read must not be taken for an
+  // empty one: the new bank would lose its questions.
+  std::string questions, help, topics;
+  for (auto [name, content] : {std::pair{bank::kQuestionFile, &questions}, std::pair{bank::kHelpFile, &help},
+                               std::pair{bank::kTopicFile, &topics}}) {
+    if (!services::FileExists(name)) continue;
+    std::optional<std::string> read = services::ReadWholeFile(name);
+    if (!read)
+      return refuse(std::string(name) + " ist nicht lesbar: " + services::ErrorText(services::LastErrorCode()));
+    *content = std::move(*read);
+  }
   // Readers stop at a Ctrl-Z: the new topics go before it, where they are seen.
-  std::string topics(bank::BeforeEndOfFile(services::ReadWholeFile(bank::kTopicFile).value_or(std::string())));
+  topics = std::string(bank::BeforeEndOfFile(topics));
   const std::size_t count = questions.size() / bank::kQuestionRecordSize;
   // A trailing partial record is not a question; the explanations stay
   // parallel to the questions, record for record.
