@@ -107,7 +107,7 @@ int ExportBankFile(const Options& o, std::ostream& out) {
   try {
     bank = ReadBankForExport();
   } catch (const services::FileError& e) {
-    out << "FRAGEN.DAX ist nicht lesbar: " << services::ErrorText(e.code) << "\n";
+    out << "Die Fragenbank ist nicht lesbar: " << services::ErrorText(e.code) << "\n";
     return kRefused;
   }
   int counts[3] = {0, 0, 0};

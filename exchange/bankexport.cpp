@@ -223,7 +223,12 @@ ExportBank ReadBankForExport() {
   ExportBank out;
   std::optional<std::string> questions = services::ReadWholeFile(bank::kQuestionFile);
   if (!questions) throw services::FileError{services::LastErrorCode()};
-  const std::string help = services::ReadWholeFile(bank::kHelpFile).value_or(std::string());
+  std::string help;
+  if (services::FileExists(bank::kHelpFile)) {
+    std::optional<std::string> read = services::ReadWholeFile(bank::kHelpFile);
+    if (!read) throw services::FileError{services::LastErrorCode()};
+    help = std::move(*read);
+  }
   const int count = bank::RecordCount(static_cast<std::int64_t>(questions->size()), bank::kQuestionRecordSize);
   std::vector<bank::TopicEntry> topics;
   if (services::FileExists(bank::kTopicFile)) topics = bank::ReadTopics();

@@ -69,7 +69,7 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
 // questions (numbers beyond the bank skipped); questions that belong to no
 // topic follow in a topic of their own.  Records the trainer cannot ask are
 // left out and named in the notes.  Throws services::FileError when
-// FRAGEN.DAX cannot be read.
+// FRAGEN.DAX is missing or a file of the bank that is there cannot be read.
 ExportBank ReadBankForExport();
 
 // The category path of a topic in the platform formats (UTF-8):
