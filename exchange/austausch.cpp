@@ -103,6 +103,10 @@ int ExportBankFile(const Options& o, std::ostream& out) {
     return kUsage;
   }
   tolerance = number == "0" || std::stod(number) == 0 ? "0" : number;
+  if (!services::FileExists(bank::kQuestionFile)) {
+    out << "FRAGEN.DAX fehlt.\n";
+    return kRefused;
+  }
   ExportBank bank;
   try {
     bank = ReadBankForExport();
