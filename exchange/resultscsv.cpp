@@ -52,6 +52,18 @@ const std::array<Utf8Char, 256>& Utf8Table() {
   return table;
 }
 
+// What a byte asks of a text cell: quotes around it (the separator, a
+// quote, a line end), or more than itself in UTF-8.
+constexpr unsigned kQuoted = 1, kNotAscii = 2;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> k{};
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x20 || b >= 0x7F) k[static_cast<std::size_t>(b)] |= kNotAscii;
+    if (b == ';' || b == '"' || b == '\r' || b == '\n') k[static_cast<std::size_t>(b)] |= kQuoted;
+  }
+  return k;
+}();
+
 // One row built in place: a log line of at most a few hundred bytes never
 // needs more than a fraction of the buffer.
 class Row {
@@ -63,12 +75,10 @@ class Row {
   }
   // A text cell: quoted when it holds the separator, a quote or a line end.
   void Text(std::string_view cp437) {
-    bool quoted = false, plain = true;
-    for (char c : cp437) {
-      quoted |= c == ';' || c == '"' || c == '\r' || c == '\n';
-      plain &= c >= 0x20 && c < 0x7F;
-    }
-    if (plain && !quoted) return Put(cp437);
+    unsigned kinds = 0;
+    for (char c : cp437) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    if (kinds == 0) return Put(cp437);
+    const bool quoted = kinds & kQuoted;
     const auto& utf8 = Utf8Table();
     if (quoted) Put('"');
     for (char c : cp437) {
