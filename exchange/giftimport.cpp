@@ -140,6 +140,9 @@ Built Build(const GiftQuestion& q) {
       return Refused(std::to_string(choices.size()) + " Antworten, eine Auswahlfrage hat höchstens 9");
     if (!lines.empty()) lines.emplace_back();
     for (std::size_t i = 0; i < choices.size(); ++i)
+      if (choices[i].find_first_not_of(' ') == std::string::npos)
+        return Refused("Antwort " + std::to_string(i + 1) + " ist leer");
+    for (std::size_t i = 0; i < choices.size(); ++i)
       if (!WrapLine(ChoiceLine(static_cast<int>(i) + 1, choices[i]), bank::kTextLineWidth, kChoiceIndent, lines))
         return Refused("Antwort " + std::to_string(i + 1) + ": ein Wort ist länger als die Zeile");
     if (lines.size() > static_cast<std::size_t>(bank::kTextLineCount))

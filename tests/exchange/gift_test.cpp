@@ -313,6 +313,7 @@ TEST_F(GiftImport, AQuestionTheBankCannotHoldRefusesTheWholeImport) {
       {nineteenLines + " {=a}", "Fragetext: 19 Zeilen", "Zeile 3"},
       {"Lang? {=" + std::string(28, 'L') + "}", "Lösung mit 28 Zeichen", "Zeile 3"},
       {"Viele? {=1 ~2 ~3 ~4 ~5 ~6 ~7 ~8 ~9 ~10}", "10 Antworten", "Zeile 3"},
+      {"Leer? {=ja ~ ~nein}", "Antwort 2 ist leer", "Zeile 3"},
       {"Hilfe? {=a ####" + sixteenLines + "}", "Erläuterung: 16 Zeilen", "Zeile 3"},
       {"$CATEGORY: $course$/top/" + std::string(28, 'K') + "\n\nKategorie? {=a}", "Kategorie", "Zeile 5"},
   };
