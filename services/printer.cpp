@@ -254,7 +254,11 @@ PrinterStream::PrinterStream(int port) {
   PrinterTarget target = TargetOfPort(port);
   utf8_ = PrintsUtf8(target);
   if (target.kind == PrinterTarget::kPath) {
-    fd_ = ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+    // A printout file in the program directory is a data file there: no
+    // link is followed.  Devices and files elsewhere are the setting's.
+    fd_ = target.path.find('/') == std::string::npos
+              ? OpenDataFile(target.path, O_WRONLY | O_APPEND | O_CREAT)
+              : ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd_ >= 0 && !IsCharacterDevice(fd_)) {
       // Printouts of several trainers into one file stay whole.
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -286,9 +290,11 @@ PrinterStream::PrinterStream(int port) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
   // A group of its own, so that a command past its time can be ended with
-  // everything it started.
+  // everything it started.  RESETIDS: a setgid trainer's printer command
+  // runs without the group.
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_RESETIDS);
   std::vector<char*> argv;
   for (auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -64,7 +64,7 @@ Settings Load() {
               {"SAPIENTRON_BELL", "bell"},
               {"SAPIENTRON_EXCHANGE_TOLERANCE", "exchange_tolerance"}};
   for (auto& e : kEnv)
-    if (const char* v = std::getenv(e.env)) Apply(s, e.key, v);
+    if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;
 }
 

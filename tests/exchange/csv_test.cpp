@@ -3,6 +3,8 @@
 // it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange/resultscsv.h"
 #include "exchange_testing.h"
 #include "services/cp437.h"
@@ -159,8 +161,11 @@ TEST(DateKey, TwoDigitYearsAreTheYearsOfTheLog) {
 TEST_F(ResultsCsv, AnExportReplacesOnlyAFileItWrote) {
   WriteLog(3);
   exchangetest::CopyDemoBank(dir_);
+  std::vector<std::string> files;
+  for (const auto& [file, content] : exchangetest::Snapshot(dir_)) files.push_back(file);
   for (const char* mode : {"gift", "moodle", "ergebnisse"}) {
     const std::string name = std::string("AUS.") + mode;
+    files.push_back(name);
     dir_.Write(name, "Notizen des Lehrers\r\n");
     exchangetest::Run refused = Austausch({mode, name});
     EXPECT_EQ(refused.status, 1) << mode;
@@ -175,9 +180,12 @@ TEST_F(ResultsCsv, AnExportReplacesOnlyAFileItWrote) {
     ASSERT_EQ(Austausch({mode, name}).status, 0) << mode;
     EXPECT_EQ(dir_.Read(name), written) << mode;
   }
-  // Nothing but the files themselves is left in the directory.
-  for (const auto& [file, content] : exchangetest::Snapshot(dir_))
-    EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+  // Nothing but the files themselves is left in the directory (no
+  // temporary file of a write).
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> left;
+  for (const auto& [file, content] : exchangetest::Snapshot(dir_)) left.push_back(file);
+  EXPECT_EQ(left, files);
 }
 
 }  // namespace

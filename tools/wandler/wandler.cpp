@@ -162,6 +162,7 @@ void RemoveNewBankFiles() {
 }
 
 void PutBankInPlace(const ImportedBank& imported) {
+  tools::RequireWritableBank();
   if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
       !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
     int code = services::LastErrorCode();

@@ -78,9 +78,10 @@ ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgres
 void RemoveNewBankFiles();
 // Writes the complete new bank (imported.questions and imported.help)
 // beside the old one, then puts it in place with the old bank kept as
-// FRAGEN.ALT / HELP.ALT.  Throws services::FileError when the new files
-// cannot be written; the bank is then unchanged.  The GIFT import of
-// austausch puts its bank in place through here too.
+// FRAGEN.ALT / HELP.ALT.  Throws services::FileError when the bank may
+// not be replaced (tools::RequireWritableBank) or the new files cannot be
+// written; the bank is then unchanged.  The GIFT import of austausch puts
+// its bank in place through here too.
 void PutBankInPlace(const ImportedBank& imported);
 
 // The new THEMEN.DAX for an imported run of fileCount files: the titles of
