@@ -187,9 +187,12 @@ int ExportResults(const Options& o, std::ostream& out) {
 int RunAustausch(const std::vector<std::string>& args, std::ostream& out) {
   Options o;
   if (!ParseOptions(args, o, out)) return kUsage;
-  if (o.mode == "import") return ImportGiftFile(o, out);
-  if (o.mode == "ergebnisse") return ExportResults(o, out);
-  return ExportBankFile(o, out);
+  const int status = o.mode == "import"       ? ImportGiftFile(o, out)
+                     : o.mode == "ergebnisse" ? ExportResults(o, out)
+                                              : ExportBankFile(o, out);
+  // A link where a file was to be written was left alone: say so.
+  for (const std::string& path : services::RefusedLinks()) out << services::RefusedLinkMessage(path) << "\n";
+  return status;
 }
 
 }  // namespace exchange

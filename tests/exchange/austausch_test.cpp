@@ -2,7 +2,11 @@
 // standard output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "exchange_testing.h"
+#include "services/filecrpt.h"
+#include "services/settings.h"
 #include "viewer_testing.h"
 
 namespace {
@@ -31,6 +35,29 @@ TEST_F(Program, ExitStatusAndReportOfEachOutcome) {
     EXPECT_NE(dir_.Read("report.txt").find(c.report), std::string::npos) << dir_.Read("report.txt");
   }
   EXPECT_TRUE(dir_.Exists("FRAGEN.GIFT"));
+}
+
+// A link planted where the export file is to be: neither the link nor
+// the file it points to is written, even when replacing is asked for.
+TEST_F(Program, AnExportNeverWritesThroughALink) {
+  exchangetest::CopyDemoBank(dir_);
+  services::ReloadSettings();
+  ASSERT_TRUE(services::WriteScrambled("MASTER.DAX", "Meier\r\n", services::GetSettings().scrambleKey));
+  testsupport::TempDir outside;
+  for (const char* mode : {"gift", "moodle", "ergebnisse"}) {
+    const std::string name = std::string("LINK.") + mode;
+    outside.Write(name, "fremd\r\n");
+    std::filesystem::create_symlink(outside.File(name), dir_.File(name));
+    for (bool overwrite : {false, true}) {
+      std::vector<std::string> argv{testsupport::BinDir() + "/austausch", mode, name};
+      if (overwrite) argv.push_back("--ueberschreiben");
+      EXPECT_EQ(viewertest::RunTool(argv, dir_.File("report.txt")), 1) << mode;
+      EXPECT_EQ(outside.Read(name), "fremd\r\n") << mode;
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(name))) << mode;
+    }
+    EXPECT_NE(dir_.Read("report.txt").find("ist ein symbolischer Link und wurde nicht beschrieben"), std::string::npos)
+        << dir_.Read("report.txt");
+  }
 }
 
 }  // namespace
