@@ -6,8 +6,8 @@
 
 #include "exchange/bankexport.h"
 #include "exchange/exportfile.h"
-#include "exchange/gift.h"
 #include "exchange/giftimport.h"
+#include "exchange/giftwrite.h"
 #include "exchange/moodlexml.h"
 #include "exchange/picture.h"
 #include "exchange/resultscsv.h"

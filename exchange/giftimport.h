@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bank/exchange.h"
-#include "exchange/gift.h"
+#include "exchange/giftread.h"
 
 namespace exchange {
 

@@ -1,7 +1,7 @@
 // GIFT out of the bank and back in: the demo bank's round trip, a table of
 // texts full of GIFT syntax, the import's rules for each kind of question,
 // and the refusals that leave the bank as it was.
-#include "exchange/gift.h"
+#include "exchange/giftwrite.h"
 
 #include <gtest/gtest.h>
 
