@@ -199,6 +199,30 @@ struct Answer {
   Marked text;
 };
 
+// A weight "%n%" in front of an answer: full marks on a right answer and
+// none on a wrong one are what "=" and "~" say anyway and are dropped (a
+// platform's own export writes "=%100%"); any other weight is partial
+// credit, which the bank does not know (false).
+bool DropPlainWeight(Marked& answer, bool right) {
+  Marked text = Trimmed(answer);
+  if (!text.Is(0, '%')) return true;
+  const std::size_t close = text.Find('%', 1);
+  if (close == std::string::npos) return false;
+  const std::string weight = text.Sub(1, close).s;
+  if (weight != (right ? "100" : "0")) return false;
+  answer = text.Sub(close + 1, text.s.size());
+  return true;
+}
+
+// Drops the feedback of a single answer ("#" and what follows); the bank
+// has no place for it, so one that says something is reported.
+void DropAnswerFeedback(Marked& answer, GiftQuestion& q) {
+  const std::size_t hash = answer.Find('#');
+  if (hash == std::string::npos) return;
+  if (!Trimmed(answer.Sub(hash + 1, answer.s.size())).s.empty()) q.answerFeedbackDropped = true;
+  answer = answer.Sub(0, hash);
+}
+
 void ParseAnswers(const Marked& block, GiftQuestion& q, bool html) {
   std::vector<Answer> answers;
   for (std::size_t i = 0; i < block.s.size(); ++i) {
@@ -214,11 +238,8 @@ void ParseAnswers(const Marked& block, GiftQuestion& q, bool html) {
   }
   int right = 0;
   for (Answer& a : answers) {
-    if (Trimmed(a.text).Is(0, '%')) return Other(q, "Antworten mit Teilpunkten");
-    if (std::size_t hash = a.text.Find('#'); hash != std::string::npos) {
-      a.text = a.text.Sub(0, hash);
-      q.answerFeedbackDropped = true;
-    }
+    if (!DropPlainWeight(a.text, a.right)) return Other(q, "Antworten mit Teilpunkten");
+    DropAnswerFeedback(a.text, q);
     if (a.right) ++right;
   }
   if (answers.empty()) return Other(q, "Aufsatz (keine Antworten)");
@@ -248,10 +269,9 @@ void ParseNumerical(const Marked& block, GiftQuestion& q) {
   if (value.Find('~') != std::string::npos || value.Find('=', 1) != std::string::npos)
     return Other(q, "Zahl mit mehreren Antworten");
   if (value.Is(0, '=')) value = Trimmed(value.Sub(1, value.s.size()));
-  if (std::size_t hash = value.Find('#'); hash != std::string::npos) {
-    value = Trimmed(value.Sub(0, hash));
-    q.answerFeedbackDropped = true;
-  }
+  if (!DropPlainWeight(value, true)) return Other(q, "Zahl mit Teilpunkten");
+  DropAnswerFeedback(value, q);
+  value = Trimmed(value);
   std::string text = value.s;
   if (value.Find(':') != std::string::npos) {
     std::size_t colon = value.Find(':');
@@ -318,7 +338,8 @@ void ParseQuestion(const Marked& whole, GiftQuestion& q) {
   if (word == "T" || word == "TRUE" || word == "F" || word == "FALSE") {
     q.kind = GiftQuestion::kTrueFalse;
     q.truth = word[0] == 'T';
-    q.answerFeedbackDropped = block.Find('#') != std::string::npos;
+    Marked feedback = block;
+    DropAnswerFeedback(feedback, q);
     return;
   }
   ParseAnswers(block, q, html);

@@ -1,8 +1,6 @@
 // GIFT out of the bank and back in: the demo bank's round trip, a table of
 // texts full of GIFT syntax, the import's rules for each kind of question,
 // and the refusals that leave the bank as it was.
-#include "exchange/giftwrite.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
+#include "exchange/giftwrite.h"
 #include "exchange_testing.h"
 #include "services/cp437.h"
 #include "services/strings.h"
@@ -246,6 +245,16 @@ TEST_F(GiftImport, EachKindBecomesTheQuestionOfTheBank) {
        "1",
        ""},
       {"Preis in €? {=5 Euro}", {"Preis in ??"}, "5 Euro", "10", "1", "durch \"?\" ersetzt: €"},
+      // As a platform's own export writes them: full marks as "%100%",
+      // empty feedback after "#".
+      {"::H::[html]<p>Hauptstadt?</p>{\n\t=%100%<p>Paris</p>#\n}", {"Hauptstadt?"}, "Paris", "10", "1", ""},
+      {"::F::[html]<p>Farbe?</p>{\n\t=%100%<p>rot</p>#\n\t~%0%<p>blau</p>#\n}",
+       {"Farbe?", "", "   1)  rot", "   2)  blau"},
+       "1",
+       "1",
+       "2",
+       ""},
+      {"::Z::Zahl? {#\n\t=12.5:0#\n}", {"Zahl?"}, "12,5", "10", "1", ""},
       {"Welche Zahl ist die kleinste, die man mit zwei Ziffern schreiben kann, wenn die erste keine Null ist? {#10}",
        {"Welche Zahl ist die kleinste, die man mit zwei Ziffern schreiben kann, wenn", "die erste keine Null ist?"},
        "10",
@@ -268,6 +277,8 @@ TEST_F(GiftImport, EachKindBecomesTheQuestionOfTheBank) {
     EXPECT_EQ(Rtrim(records[1].question.answerLength), c.answerLength) << c.gift;
     EXPECT_EQ(Rtrim(records[1].question.highestChoice), c.highestChoice) << c.gift;
     EXPECT_NE(run.report.find(c.reported), std::string::npos) << c.gift << "\n" << run.report;
+    if (std::string(c.reported).empty())
+      EXPECT_EQ(run.report.find("Rückmeldungen"), std::string::npos) << c.gift << "\n" << run.report;
     EXPECT_EQ(dir_.Read("THEMEN.DAX"), "1   1    Bestand\r\n2   2    Neu\r\n") << c.gift;
   }
 }
@@ -282,6 +293,7 @@ TEST_F(GiftImport, KindsTheBankDoesNotKnowAreReportedAndSkipped) {
       {"Nur ein Text ohne Antworten.", "Beschreibung"},
       {"Die {=Sonne ~Mond} scheint.", "Lückentext"},
       {"Teilweise? {=a ~%50%b ~c}", "Teilpunkten"},
+      {"Halb? {#=%50%2.5}", "Zahl mit Teilpunkten"},
       {"Zwei richtige? {=a =b ~c}", "2 richtigen"},
   };
   std::string gift;
