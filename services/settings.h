@@ -21,6 +21,9 @@ struct Settings {
   // it is ended and the printer counts as switched off.
   double printerTimeout = 60;
   bool bell = true;  // tunes ring the terminal bell
+  // How the picture viewer draws: "auto" (ask the terminal), "sixel",
+  // "kitty" or "blocks"; the viewer reads the word.
+  std::string pictureProtocol = "auto";
   // The tolerance of numerical questions in the platform exports (austausch),
   // a number with "," or "."; "0" asks for the exact value.
   std::string exchangeTolerance = "0";
