@@ -81,6 +81,7 @@ class Gift : public testsupport::InProgramDir {
   std::vector<bank::BankRecord> ThroughGift(TempDir& empty, exchangetest::Run* importRun = nullptr) {
     exchangetest::Run exported = Austausch({"gift", "bank.gift"});
     EXPECT_EQ(exported.status, 0) << exported.report;
+    exportReport_ = exported.report;
     empty.Write("BANK.GIFT", dir_.Read("BANK.GIFT"));
     fs::current_path(empty.Path());
     exchangetest::Run imported = Austausch({"import", "bank.gift"});
@@ -89,6 +90,7 @@ class Gift : public testsupport::InProgramDir {
     if (importRun) *importRun = imported;
     return exchangetest::Records(empty);
   }
+  std::string exportReport_;  // the report of the last export
 };
 
 TEST_F(Gift, DemoBankComesBackFieldByFieldInAnEmptyInstallation) {
@@ -101,9 +103,14 @@ TEST_F(Gift, DemoBankComesBackFieldByFieldInAnEmptyInstallation) {
   ASSERT_EQ(back.size(), original.size()) << imported.report;
   for (std::size_t n = 0; n < original.size(); ++n) ExpectSameFields(original[n], back[n], static_cast<int>(n + 1));
 
-  // Every choice question went out as one: none fell back to a short answer.
+  // The file carries the export's mark, and every choice question of the
+  // demo went out as one: the report names no fallback to a short answer.
   const std::string gift = dir_.Read("BANK.GIFT");
   EXPECT_EQ(gift.rfind(std::string(exchange::kGiftMark), 0), 0u);
+  EXPECT_EQ(exportReport_.find("keine erkennbaren Auswahlzeilen"), std::string::npos) << exportReport_;
+  int oneDigit = 0;
+  for (const bank::BankRecord& r : original) oneDigit += bank::PrepareQuestion(r.question).answerLength <= 1;
+  EXPECT_NE(exportReport_.find(" " + std::to_string(oneDigit) + " Auswahlfragen"), std::string::npos) << exportReport_;
   // The topics come back with their titles and ranges.
   const auto topics = bank::ParseTopics(dir_.Read("THEMEN.DAX"));
   const auto topicsBack = bank::ParseTopics(empty.Read("THEMEN.DAX"));
