@@ -235,27 +235,24 @@ ExportBank ReadBankForExport() {
   std::vector<bank::PictureEntry> pictures;
   if (services::FileExists(bank::kPictureFile)) pictures = bank::ReadPictures();
 
-  // A record the trainer cannot ask (no solution, or parameter 1, 2 or 3
-  // zero) is left out; the trainer stops at it with a message too.
+  // Record n at index n; a record the trainer cannot ask (no solution, or
+  // parameter 1, 2 or 3 zero) is left out, and the trainer stops at it
+  // with a message too.
+  std::vector<bank::QuestionRecord> records(static_cast<std::size_t>(count) + 1);
   std::vector<bool> usable(static_cast<std::size_t>(count) + 1, false);
   for (int n = 1; n <= count; ++n) {
-    usable[static_cast<std::size_t>(n)] =
-        bank::PrepareQuestion(
-            bank::QuestionFromBytes(
-                std::string_view(*questions)
-                    .substr(static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize)))
-            .usable;
-    if (!usable[static_cast<std::size_t>(n)])
+    const auto at = static_cast<std::size_t>(n);
+    records[at] = bank::QuestionFromBytes(
+        std::string_view(*questions).substr((at - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
+    usable[at] = bank::PrepareQuestion(records[at]).usable;
+    if (!usable[at])
       out.notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
   }
   auto question = [&](int n) {
-    const auto q = bank::QuestionFromBytes(
-        std::string_view(*questions)
-            .substr(static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
     const std::size_t h = static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize;
     const auto e = h < help.size() ? bank::HelpFromBytes(std::string_view(help).substr(h, bank::kHelpRecordSize))
                                    : bank::BlankHelp();
-    return MakeExportQuestion(n, q, e, pictures, out.notes);
+    return MakeExportQuestion(n, records[static_cast<std::size_t>(n)], e, pictures, out.notes);
   };
 
   std::vector<bool> placed(static_cast<std::size_t>(count) + 1, false);
