@@ -13,6 +13,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "tools/common/toolcommon.h"
 #include "tools/wandler/wandler.h"
 
 namespace exchange {
@@ -306,12 +307,9 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
                   std::to_string(plan.topics.size()) + " neue passen nicht zu den höchstens " +
                   std::to_string(bank::kMaxTopics) + ".");
 
-  wandler::ImportedBank imported;
-  imported.questions = std::move(questions);
-  imported.help = std::move(help);
   for (const bank::BankRecord& r : plan.records) {
-    imported.questions += bank::QuestionBytes(r.question);
-    imported.help += bank::HelpBytes(r.help);
+    questions += bank::QuestionBytes(r.question);
+    help += bank::HelpBytes(r.help);
   }
   if (!topics.empty() && topics.back() != '\n') topics += "\r\n";
   int first = static_cast<int>(count) + 1;
@@ -321,17 +319,28 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
                      std::to_string(first + t.questions - 1));
     first += t.questions;
   }
-  // wandler's own way: the complete new files beside the old bank, then
-  // the swap that keeps FRAGEN.ALT / HELP.ALT; the topic table after the
-  // bank, as wandler rewrites it.
+  // In place as wandler puts its import: each file whole under the
+  // import's names, then one swap of FRAGEN.DAX, HELP.DAX and THEMEN.DAX
+  // that keeps FRAGEN.ALT / HELP.ALT.
   try {
-    wandler::PutBankInPlace(imported);
+    tools::RequireWritableBank();
   } catch (const services::FileError& e) {
-    return refuse("Die neue Fragenbank konnte nicht geschrieben werden: " + services::ErrorText(e.code));
+    return refuse("Die Fragenbank darf nicht ersetzt werden: " + services::ErrorText(e.code));
   }
-  if (!services::ReplaceFile(bank::kTopicFile, topics)) {
-    report.push_back("THEMEN.DAX konnte nicht geschrieben werden: " + services::ErrorText(services::LastErrorCode()));
-    return true;
+  const std::vector<bank::SwapFile> files =
+      bank::BankSwapFiles(bank::kImportQuestionFile, bank::kImportHelpFile, bank::kImportTopicFile);
+  bank::RemoveNewBankFiles(files);
+  switch (tools::WriteAndSwapBank(files, {questions, help, topics})) {
+    case bank::SwapResult::kDone:
+      break;
+    case bank::SwapResult::kUnchanged:
+      return refuse("Die neue Fragenbank konnte nicht geschrieben werden: " +
+                    services::ErrorText(services::LastErrorCode()));
+    case bank::SwapResult::kUnfinished:
+      report.push_back("Die neue Fragenbank ist noch nicht ganz eingesetzt (" +
+                       services::ErrorText(services::LastErrorCode()) +
+                       "); der nächste Programmstart setzt sie fertig ein.");
+      return true;
   }
   report.push_back(std::to_string(plan.records.size()) + " Fragen übernommen, " + std::to_string(plan.skipped) +
                    " übersprungen." + (hadBank ? " Die bisherige Fragenbank ist FRAGEN.ALT / HELP.ALT." : ""));

@@ -4,7 +4,8 @@
 // reported and skipped; a question the bank cannot hold as it is (a text
 // too long for its lines, a solution too long for its field, too many
 // choices) refuses the whole import, and then nothing changes.  The new
-// bank is put in place through the import of wandler.
+// bank and topic table are put in place in one swap, as wandler puts its
+// import in place (bank/bankswap.h).
 #pragma once
 #include <string>
 #include <string_view>

@@ -111,6 +111,11 @@ TEST_F(Gift, DemoBankComesBackFieldByFieldInAnEmptyInstallation) {
   int oneDigit = 0;
   for (const bank::BankRecord& r : original) oneDigit += bank::PrepareQuestion(r.question).answerLength <= 1;
   EXPECT_NE(exportReport_.find(" " + std::to_string(oneDigit) + " Auswahlfragen"), std::string::npos) << exportReport_;
+  // The swap leaves nothing but the bank behind (no staging file, no
+  // swap record).
+  std::vector<std::string> files;
+  for (const auto& [file, content] : exchangetest::Snapshot(empty)) files.push_back(file);
+  EXPECT_EQ(files, (std::vector<std::string>{"BANK.GIFT", "FRAGEN.DAX", "HELP.DAX", "THEMEN.DAX"}));
   // The topics come back with their titles and ranges.
   const auto topics = bank::ParseTopics(dir_.Read("THEMEN.DAX"));
   const auto topicsBack = bank::ParseTopics(empty.Read("THEMEN.DAX"));

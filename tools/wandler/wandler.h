@@ -1,9 +1,10 @@
 // wandler: turns the topic files THEMA1.ASC ... THEMA16.ASC of the
 // exchange format back into a question bank.  Every file is checked before
-// anything changes; the new FRAGEN.DAX and HELP.DAX are built completely
-// beside the old bank and put in place only when every file was imported
-// (the old bank is kept as FRAGEN.ALT / HELP.ALT); then the record ranges
-// of THEMEN.DAX are rewritten and the program hands over to konfig.
+// anything changes; the new FRAGEN.DAX and HELP.DAX and the new record
+// ranges of THEMEN.DAX are built completely beside the old bank and put in
+// place together only when every file was imported (the old bank is kept
+// as FRAGEN.ALT / HELP.ALT, bank/bankswap.h); then the program hands over to
+// konfig.
 // A parameter error stops the import with the bank unchanged; its message
 // is also left on the terminal after the stop.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bankswap.h"
 #include "bank/exchange.h"
 
 namespace wandler {
@@ -20,8 +22,9 @@ namespace wandler {
 int RunWandler();
 
 // The names the new bank is built under before it is put in place.
-inline constexpr const char* kNewQuestionFile = "WANDFRAG.NEU";
-inline constexpr const char* kNewHelpFile = "WANDHELP.NEU";
+inline constexpr const char* kNewQuestionFile = bank::kImportQuestionFile;
+inline constexpr const char* kNewHelpFile = bank::kImportHelpFile;
+inline constexpr const char* kNewTopicFile = bank::kImportTopicFile;
 // The highest question number the topic table can hold (4 columns).
 inline constexpr int kMaxImportedRecords = 9999;
 
@@ -73,16 +76,6 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
 // Imports the contents of THEMA1.ASC, THEMA2.ASC, ... in order; stops at the
 // first parameter error.
 ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress = nullptr);
-
-// Removes new bank files left by an interrupted import.
-void RemoveNewBankFiles();
-// Writes the complete new bank (imported.questions and imported.help)
-// beside the old one, then puts it in place with the old bank kept as
-// FRAGEN.ALT / HELP.ALT.  Throws services::FileError when the bank may
-// not be replaced (tools::RequireWritableBank) or the new files cannot be
-// written; the bank is then unchanged.  The GIFT import of austausch puts
-// its bank in place through here too.
-void PutBankInPlace(const ImportedBank& imported);
 
 // The new THEMEN.DAX for an imported run of fileCount files: the titles of
 // the current table (its first 16 lines), replaced by "THEMA1", "THEMA2",
