@@ -51,10 +51,7 @@ void Finish() {
   // Links planted where data files should be were left alone; whoever
   // looks after the installation must hear of them.
   for (const std::string& path : services::RefusedLinks())
-    std::fprintf(stderr,
-                 "SAPIENTRON: %s ist ein symbolischer Link und wurde nicht beschrieben; "
-                 "bitte den Link prüfen und entfernen.\n",
-                 path.c_str());
+    std::fprintf(stderr, "%s\n", services::RefusedLinkMessage(path).c_str());
 }
 
 int RunProgram(const std::function<int()>& body) {

@@ -438,6 +438,11 @@ void NoteRefusedLink(const std::string& path) {
 
 const std::vector<std::string>& RefusedLinks() { return g_refusedLinks; }
 
+std::string RefusedLinkMessage(const std::string& path) {
+  return "SAPIENTRON: " + path + " ist ein symbolischer Link und wurde nicht beschrieben; "
+         "bitte den Link prüfen und entfernen.";
+}
+
 int OpenDataFile(const std::string& path, int flags, unsigned mode) {
   // O_NONBLOCK keeps a planted FIFO from stopping the program in open.
   int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));

@@ -69,6 +69,8 @@ bool WritableInPlace(std::string_view name);
 // paths, each once.  The programs name them when they end.
 const std::vector<std::string>& RefusedLinks();
 void NoteRefusedLink(const std::string& path);
+// How a program names a refused link when it ends (UTF-8, one line).
+std::string RefusedLinkMessage(const std::string& path);
 // A link of that name is not removed (noted, see RefusedLinks).
 bool RemoveFile(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);

@@ -44,6 +44,8 @@ void Apply(Settings& s, const std::string& key, const std::string& utf8Value) {
     s.bell = Truthy(utf8Value);
   } else if (key == "picture_protocol") {
     s.pictureProtocol = utf8Value;
+  } else if (key == "exchange_tolerance") {
+    s.exchangeTolerance = utf8Value;
   }
 }
 
@@ -62,7 +64,8 @@ Settings Load() {
               {"SAPIENTRON_PRINTER_UTF8", "printer_utf8"},
               {"SAPIENTRON_PRINTER_TIMEOUT", "printer_timeout"},
               {"SAPIENTRON_BELL", "bell"},
-              {"SAPIENTRON_PICTURE_PROTOCOL", "picture_protocol"}};
+              {"SAPIENTRON_PICTURE_PROTOCOL", "picture_protocol"},
+              {"SAPIENTRON_EXCHANGE_TOLERANCE", "exchange_tolerance"}};
   for (auto& e : kEnv)
     if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;

@@ -24,6 +24,9 @@ struct Settings {
   // How the picture viewer draws: "auto" (ask the terminal), "sixel",
   // "kitty" or "blocks"; the viewer reads the word.
   std::string pictureProtocol = "auto";
+  // The tolerance of numerical questions in the platform exports (austausch),
+  // a number with "," or "."; "0" asks for the exact value.
+  std::string exchangeTolerance = "0";
 };
 
 // The settings of this run, read once from the current directory and the

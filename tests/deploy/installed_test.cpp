@@ -97,7 +97,8 @@ TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirP
   const std::vector<std::pair<std::string, std::string>> commands = {
       {"sapi_5a", "sapi_5a"},           {"sapientron-klausur", "klausur"}, {"sapientron-ascii", "ascii"},
       {"sapientron-wandler", "wandler"}, {"sapientron-fueger", "fueger"},   {"sapientron-savga", "savga"},
-      {"sapientron-konfig", "konfig"},   {"sapientron-neu", "sapientron-neu"}};
+      {"sapientron-konfig", "konfig"},   {"sapientron-austausch", "austausch"},
+      {"sapientron-neu", "sapientron-neu"}};
   std::set<std::string> programs;
   for (auto& e : fs::directory_iterator(root / "lib/sapientron")) programs.insert(e.path().filename());
   EXPECT_EQ(programs.size(), commands.size());
