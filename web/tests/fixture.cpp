@@ -1,0 +1,41 @@
+// The browser tests' helper around the suite's own test installation:
+//   web_fixture install DIR   writes the small fixture installation with its
+//                             prepared exam (17, 3, 8) into DIR;
+//   web_fixture results DIR   prints the lines of DIR's MASTER.DAX, read
+//                             through the scrambled-file reader, as UTF-8.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "services/cp437.h"
+#include "services/filecrpt.h"
+#include "services/settings.h"
+#include "support.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "Aufruf: web_fixture install|results VERZEICHNIS\n");
+    return 2;
+  }
+  const std::string verb = argv[1], dir = argv[2];
+  if (verb == "install") {
+    // The fixture writers fill a temporary directory; its files are copied
+    // into the one that the test keeps.
+    testsupport::TempDir scratch;
+    testsupport::WriteFixtureInstallation(scratch);
+    testsupport::WriteSessionFixture(scratch);
+    std::error_code ec;
+    std::filesystem::copy(scratch.Path(), dir, std::filesystem::copy_options::recursive, ec);
+    return ec ? 1 : 0;
+  }
+  if (verb == "results") {
+    if (::chdir(dir.c_str()) != 0) return 1;
+    const auto lines = services::ReadScrambledLines("MASTER.DAX", services::Settings{}.scrambleKey);
+    if (!lines) return 1;
+    for (const auto& line : *lines) std::printf("%s\n", services::Cp437ToUtf8(line).c_str());
+    return 0;
+  }
+  return 2;
+}
