@@ -102,6 +102,9 @@
   });
   screen.addEventListener('mousedown', () => terminal.focus());
 
+  // A page that goes away says so, and its session ends at once.
+  window.addEventListener('pagehide', () => socket.close(1000));
+
   // Leaving the page during a session asks first.
   window.addEventListener('beforeunload', (event) => {
     if (!state.connected) return;

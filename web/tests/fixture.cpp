@@ -2,7 +2,10 @@
 //   web_fixture install DIR   writes the small fixture installation with its
 //                             prepared exam (17, 3, 8) into DIR;
 //   web_fixture results DIR   prints the lines of DIR's MASTER.DAX, read
-//                             through the scrambled-file reader, as UTF-8.
+//                             through the scrambled-file reader and split
+//                             into the trainer's nine fields, in UTF-8:
+//                             name|date|time|title|questions|duration|
+//                             errors|points|grade.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "services/filecrpt.h"
 #include "services/settings.h"
 #include "support.h"
+#include "trainer/results/resultslog.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -34,7 +38,12 @@ int main(int argc, char** argv) {
     if (::chdir(dir.c_str()) != 0) return 1;
     const auto lines = services::ReadScrambledLines("MASTER.DAX", services::Settings{}.scrambleKey);
     if (!lines) return 1;
-    for (const auto& line : *lines) std::printf("%s\n", services::Cp437ToUtf8(line).c_str());
+    for (const auto& line : *lines) {
+      const trainer::LogEntry e = trainer::ParseLogLine(line);
+      const std::string fields = e.name + "|" + e.date + "|" + e.time + "|" + e.title + "|" + e.questions + "|" +
+                                 e.duration + "|" + e.errors + "|" + e.points + "|" + e.grade;
+      std::printf("%s\n", services::Cp437ToUtf8(fields).c_str());
+    }
     return 0;
   }
   return 2;

@@ -2,9 +2,10 @@
 // inside what a session's program gets.  SAPIENTRON_WEB_TEST chooses:
 //   umgebung  prints its terminal size, TERM, COLORTERM, LANG and directory,
 //             then ends with status 7 at the first key;
-//   tasten    prints each key as the console decodes it: "Taste 59" for an
-//             extended key (scan code), "Taste a" for a character, "Alt" in
-//             front when Alt was held;
+//   tasten    prints each key as the console decodes it, by its key code:
+//             "Taste -59" for an extended key (minus the scan code), "Taste
+//             97" for a character (its code page 437 code), "Alt" in front
+//             when Alt was held;
 //   stur      ignores the hang-up, as does a child it starts, and prints
 //             both process ids; both wait forever.
 #include <poll.h>
@@ -71,10 +72,9 @@ int Keys() {
     console::DecodedInput d = console::DecodeTerminalInput(pending, true);
     pending.erase(0, d.consumed);
     for (const auto& k : d.keys) {
-      std::string name = k.keyString.size() == 2 && k.keyString[0] == '\0'
-                             ? std::to_string(static_cast<unsigned char>(k.keyString[1]))
-                             : k.keyString;
-      std::printf("Taste %s%s\n", k.alt ? "Alt " : "", name.c_str());
+      const bool extended = k.keyString.size() == 2 && k.keyString[0] == '\0';
+      const int code = static_cast<unsigned char>(k.keyString[extended ? 1 : 0]);
+      std::printf("Taste %s%d\n", k.alt ? "Alt " : "", extended ? -code : code);
     }
     std::fflush(stdout);
   }

@@ -1,0 +1,130 @@
+// What the browser tests share: a fixture installation, the web server in
+// it, headless chromium driven through the DevTools protocol, and reading
+// the terminal's screen from the page.
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+// build/bin, handed over by ctest.
+export const BIN = process.env.SAPIENTRON_BIN;
+
+export function chromiumPath() {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// The suite's small test installation with its prepared exam (17, 3, 8).
+export function makeInstallation() {
+  const dir = tempDir('sapientron-web-');
+  execFileSync(path.join(BIN, 'web_fixture'), ['install', dir]);
+  return dir;
+}
+
+// The lines of MASTER.DAX, read through the suite's scrambled-file reader.
+export function resultLines(dir) {
+  const r = spawnSync(path.join(BIN, 'web_fixture'), ['results', dir], { encoding: 'utf8' });
+  if (r.status !== 0) return [];
+  return r.stdout.split('\n').filter((l) => l !== '');
+}
+
+// sapientron-web in dir on a free port; log is its standard error so far.
+export async function startServer(dir, args = [], env = {}) {
+  const proc = spawn(path.join(BIN, 'sapientron-web'), ['--listen', '127.0.0.1:0', ...args], {
+    cwd: dir,
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const server = { proc, log: '', url: null };
+  proc.stderr.setEncoding('utf8');
+  proc.stderr.on('data', (d) => { server.log += d; });
+  server.url = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdout.setEncoding('utf8');
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/(http:\/\/\S+)/);
+      if (m) resolve(m[1]);
+    });
+    proc.on('exit', (code) => reject(new Error(`sapientron-web ended with ${code}: ${server.log}`)));
+  });
+  server.stop = () => new Promise((resolve) => {
+    if (proc.exitCode !== null) return resolve(proc.exitCode);
+    proc.on('exit', (code) => resolve(code));
+    proc.kill('SIGTERM');
+  });
+  return server;
+}
+
+// A fresh headless chromium of the system with a private profile.
+export async function launchBrowser() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
+  const profile = tempDir('sapientron-chromium-');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: false, userDataDir: profile, args,
+    defaultViewport: { width: 1024, height: 640 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A new page with a session of the server.
+export async function openSession(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.sapientron && window.sapientron.state.connected, { timeout: 15000 });
+  return page;
+}
+
+// The 25 rows of the terminal as text.
+export function screenRows(page) {
+  return page.evaluate(() => {
+    const buffer = window.sapientron.terminal.buffer.active;
+    const rows = [];
+    for (let i = 0; i < 25; ++i) rows.push(buffer.getLine(buffer.viewportY + i)?.translateToString(false) ?? '');
+    return rows;
+  });
+}
+
+// Waits until the text is on the screen; the screen as it is then.
+export async function waitForText(page, text, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const rows = await screenRows(page);
+    if (rows.some((r) => r.includes(text))) return rows;
+    if (Date.now() > end) throw new Error(`"${text}" did not appear; the screen:\n${rows.join('\n')}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// A key with modifiers, as puppeteer names keys ("F1", "Alt+a", "Control+End").
+export async function press(page, combo) {
+  const parts = combo.split('+');
+  const key = parts.pop();
+  for (const m of parts) await page.keyboard.down(m);
+  await page.keyboard.press(key);
+  for (const m of parts.reverse()) await page.keyboard.up(m);
+}
+
+// Types text and waits a moment between keys, as the programs read them.
+export async function type(page, text) {
+  await page.keyboard.type(text, { delay: 20 });
+}
+
+export function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}

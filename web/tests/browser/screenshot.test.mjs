@@ -1,0 +1,62 @@
+// What a learner sees of the main screen: a screenshot of the page, read
+// back by ImageMagick, has the blue bar of row 24 (full blocks drawn to the
+// edges of their cells) and the light grey status line of row 25, in the
+// VGA colours.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import * as h from './harness.mjs';
+import * as trainer from './trainer.mjs';
+
+const BLUE = [0x00, 0x00, 0xaa];
+const LIGHT_GREY = [0xaa, 0xaa, 0xaa];
+
+test('the main screen in the browser has the colours of the trainer', async () => {
+  const dir = h.makeInstallation();
+  const server = await h.startServer(dir);
+  const browser = await h.launchBrowser();
+  try {
+    const page = await h.openSession(browser, server.url);
+    await trainer.toMainMenu(page);
+    const rows = await h.screenRows(page);
+    await h.sleep(300);  // the renderer draws on the next frame
+    const shot = path.join(dir, 'screen.png');
+    await page.screenshot({ path: shot });
+    const box = await page.evaluate(() => {
+      const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    // The screenshot as raw RGB through an independent reader.
+    const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    const rgb = execFileSync('/usr/bin/convert', [shot, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+    assert.equal(rgb.length, width * height * 3);
+    const pixel = (x, y) => {
+      const i = (Math.floor(y) * width + Math.floor(x)) * 3;
+      return [rgb[i], rgb[i + 1], rgb[i + 2]];
+    };
+    const cellW = box.width / 80, cellH = box.height / 25;
+    // The screen fills the window in one direction at least.
+    assert.ok(box.width > width * 0.9 || box.height > height * 0.9, JSON.stringify(box));
+
+    // Row 24: every cell a full block in blue, also 1 pixel inside the top
+    // and bottom edges of the cell.
+    assert.equal(rows[23], '█'.repeat(80));
+    for (let col = 0; col < 80; col += 7)
+      for (const y of [box.top + 23 * cellH + 1, box.top + 23.5 * cellH, box.top + 24 * cellH - 1.5])
+        assert.deepEqual(pixel(box.left + (col + 0.5) * cellW, y), BLUE, `row 24, column ${col + 1}, y ${y}`);
+    // Row 25: the blanks of the status line show its light grey background.
+    let blanks = 0;
+    for (let col = 0; col < 80; ++col) {
+      if (rows[24][col] !== ' ') continue;
+      ++blanks;
+      assert.deepEqual(pixel(box.left + (col + 0.5) * cellW, box.top + 24.5 * cellH), LIGHT_GREY, `row 25, column ${col + 1}`);
+    }
+    assert.ok(blanks > 10, rows[24]);
+  } finally {
+    await browser.close();
+    await server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
