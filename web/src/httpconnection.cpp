@@ -22,6 +22,10 @@ std::string Address(const asio::ip::tcp::socket& socket) {
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir, SessionHost& host)
     : stream_(std::move(socket)), pageDir_(pageDir), host_(host) {
   client_ = Address(stream_.socket());
+  // Each key's answer is a small write that must go out at once, not wait
+  // for the acknowledgement of the previous one.
+  beast::error_code ignored;
+  stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 void HttpConnection::Start() { Read(); }
