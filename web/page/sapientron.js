@@ -80,10 +80,17 @@
     state.connected = true;
     terminal.focus();
   });
-  socket.addEventListener('message', (event) => terminal.write(new Uint8Array(event.data)));
+  let received = false;
+  socket.addEventListener('message', (event) => {
+    received = true;
+    terminal.write(new Uint8Array(event.data));
+  });
   socket.addEventListener('close', (event) => {
     state.connected = false;
     state.ended = true;
+    // A session that never began (all places taken) shows only its message;
+    // one that ended keeps its last screen under the message.
+    if (!received) screen.hidden = true;
     showNotice(event.reason || 'Die Verbindung zum Server ist getrennt.');
   });
   const encoder = new TextEncoder();
