@@ -3,7 +3,6 @@
 // the results log then holds twenty whole lines, one per learner.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import * as h from './harness.mjs';
 import * as trainer from './trainer.mjs';
 
@@ -11,10 +10,7 @@ const BROWSERS = 4;
 const PAGES_EACH = 5;
 
 test('twenty learners finish an exam at the same time', async () => {
-  const dir = h.makeInstallation();
-  const server = await h.startServer(dir);
-  const browsers = await Promise.all(Array.from({ length: BROWSERS }, () => h.launchBrowser()));
-  try {
+  await h.withServer({ browsers: BROWSERS }, async ({ dir, server, browsers }) => {
     const learners = [];
     for (let b = 0; b < BROWSERS; ++b)
       for (let p = 0; p < PAGES_EACH; ++p) learners.push({ browser: browsers[b], name: `schueler${10 + learners.length}` });
@@ -31,9 +27,5 @@ test('twenty learners finish an exam at the same time', async () => {
     const names = new Set(lines.map((l) => l.split('|')[0]));
     assert.equal(names.size, 20);
     assert.equal(server.log.match(/Sitzung begonnen/g).length, 20);
-  } finally {
-    await Promise.all(browsers.map((b) => b.close()));
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });

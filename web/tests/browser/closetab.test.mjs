@@ -17,10 +17,7 @@ function gone(pid) {
 }
 
 test('closing the tab during a question ends its trainer', async () => {
-  const dir = h.makeInstallation();
-  const server = await h.startServer(dir);
-  const browser = await h.launchBrowser();
-  try {
+  await h.withServer({}, async ({ dir, server, browser }) => {
     const page = await h.openSession(browser, server.url);
     await trainer.toMainMenu(page);
     await trainer.register(page, 'bert');
@@ -50,9 +47,5 @@ test('closing the tab during a question ends its trainer', async () => {
     assert.deepEqual(fs.readFileSync(`${dir}/MASTER.DAX`), log, 'the results log is unchanged');
     assert.deepEqual(h.resultLines(dir), []);
     assert.match(server.log, /Sitzung beendet: Verbindung geschlossen, Signal 1/);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });

@@ -3,15 +3,11 @@
 // trainer without the page reloading; Alt+letter chooses in the menus.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import * as h from './harness.mjs';
 import * as trainer from './trainer.mjs';
 
 test('register, prepared exam, evaluation, F1 explanation, Alt+letter', async () => {
-  const dir = h.makeInstallation();
-  const server = await h.startServer(dir);
-  const browser = await h.launchBrowser();
-  try {
+  await h.withServer({}, async ({ dir, server, browser }) => {
     const page = await h.openSession(browser, server.url);
     // A mark on the window: a reload would lose it.
     await page.evaluate(() => { window.notReloaded = true; });
@@ -53,9 +49,5 @@ test('register, prepared exam, evaluation, F1 explanation, Alt+letter', async ()
     assert.equal(await page.evaluate(() => window.notReloaded), true);
     assert.equal(await page.evaluate(() => window.sapientron.state.connected), true);
     assert.equal(server.log.match(/Sitzung begonnen/g).length, 1);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });

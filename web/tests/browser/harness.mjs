@@ -128,3 +128,19 @@ export async function type(page, text) {
 export function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
+
+// Runs body({ dir, server, browser }) with a server in a fresh directory
+// (the fixture installation unless fixture is false) and a browser, and
+// removes them all afterwards.
+export async function withServer({ fixture = true, args = [], env = {}, browsers = 1 }, body) {
+  const dir = fixture ? makeInstallation() : tempDir('sapientron-web-');
+  const server = await startServer(dir, args, env);
+  const opened = await Promise.all(Array.from({ length: browsers }, () => launchBrowser()));
+  try {
+    await body({ dir, server, browser: opened[0], browsers: opened });
+  } finally {
+    await Promise.all(opened.map((b) => b.close()));
+    await server.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}

@@ -4,7 +4,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import fs from 'node:fs';
 import * as h from './harness.mjs';
 
 // Key codes of the console: a character's code, or minus the PC scan code.
@@ -19,11 +18,9 @@ const KEYS = [
 ];
 
 test('the keys of the programs reach the program and not the browser', async () => {
-  const dir = h.tempDir('sapientron-web-keys-');
-  const server = await h.startServer(dir, ['--programm', path.join(h.BIN, 'web_testprogram')],
-    { SAPIENTRON_WEB_TEST: 'tasten' });
-  const browser = await h.launchBrowser();
-  try {
+  const options = { fixture: false, args: ['--programm', path.join(h.BIN, 'web_testprogram')],
+    env: { SAPIENTRON_WEB_TEST: 'tasten' } };
+  await h.withServer(options, async ({ server, browser }) => {
     const page = await h.openSession(browser, server.url);
     await page.evaluate(() => { window.notReloaded = true; });
     await h.waitForText(page, 'bereit');
@@ -39,9 +36,5 @@ test('the keys of the programs reach the program and not the browser', async () 
     await h.type(page, 'ä');
     await h.waitForText(page, 'Taste 132');
     assert.equal(await page.evaluate(() => window.notReloaded), true);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });

@@ -2,7 +2,6 @@
 // program at its end (after which leaving the page no longer asks).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -12,11 +11,9 @@ const notice = (page) => page.evaluate(() => {
 });
 
 test('the page tells when all places are taken and when the program has ended', async () => {
-  const dir = h.tempDir('sapientron-web-messages-');
-  const server = await h.startServer(dir, ['--programm', path.join(h.BIN, 'web_testprogram'), '--max-sitzungen', '1'],
-    { SAPIENTRON_WEB_TEST: 'umgebung' });
-  const browser = await h.launchBrowser();
-  try {
+  const options = { fixture: false, args: ['--programm', path.join(h.BIN, 'web_testprogram'), '--max-sitzungen', '1'],
+    env: { SAPIENTRON_WEB_TEST: 'umgebung' } };
+  await h.withServer(options, async ({ server, browser }) => {
     const first = await h.openSession(browser, server.url);
     await h.waitForText(first, 'Terminal 80x25');
     assert.equal(await notice(first), null);
@@ -40,9 +37,5 @@ test('the page tells when all places are taken and when the program has ended', 
     });
     await first.close({ runBeforeUnload: true });
     assert.equal(prompted, false);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });

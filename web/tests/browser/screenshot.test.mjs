@@ -5,7 +5,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 import * as trainer from './trainer.mjs';
@@ -14,10 +13,7 @@ const BLUE = [0x00, 0x00, 0xaa];
 const LIGHT_GREY = [0xaa, 0xaa, 0xaa];
 
 test('the main screen in the browser has the colours of the trainer', async () => {
-  const dir = h.makeInstallation();
-  const server = await h.startServer(dir);
-  const browser = await h.launchBrowser();
-  try {
+  await h.withServer({}, async ({ dir, server, browser }) => {
     const page = await h.openSession(browser, server.url);
     await trainer.toMainMenu(page);
     const rows = await h.screenRows(page);
@@ -54,9 +50,5 @@ test('the main screen in the browser has the colours of the trainer', async () =
       assert.deepEqual(pixel(box.left + (col + 0.5) * cellW, box.top + 24.5 * cellH), LIGHT_GREY, `row 25, column ${col + 1}`);
     }
     assert.ok(blanks > 10, rows[24]);
-  } finally {
-    await browser.close();
-    await server.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });
