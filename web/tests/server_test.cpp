@@ -148,7 +148,7 @@ TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
   // Keys keep it open past the idle time,
   for (char key : std::string("abcde")) {
     ASSERT_TRUE(c.Send(std::string(1, key)));
-    ASSERT_TRUE(c.WaitFor("Taste " + std::to_string(key) + "\n")) << c.CloseReason();
+    ASSERT_TRUE(c.WaitFor("Taste " + std::to_string(key) + "\r\n")) << c.CloseReason();
     EXPECT_FALSE(c.WaitForClose(1));
   }
   // then it ends 3 seconds after the last one.
