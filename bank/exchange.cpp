@@ -1,5 +1,7 @@
 #include "bank/exchange.h"
 
+#include <algorithm>
+
 #include "bank/textitem.h"
 #include "services/strings.h"
 
@@ -30,8 +32,39 @@ std::vector<std::string> ExchangeRecordLines(const BankRecord& record, int recor
 
 std::string ExchangeRecordText(const BankRecord& record, int recordNumber) {
   std::string text;
-  for (const std::string& line : ExchangeRecordLines(record, recordNumber)) text += line + "\r\n";
+  AppendExchangeRecordText(text, QuestionBytes(record.question), HelpBytes(record.help), recordNumber);
   return text;
+}
+
+namespace {
+// A field of a record's bytes, blank-filled to its width, and the line end.
+void AppendFieldLine(std::string& out, std::string_view bytes, std::size_t offset, int width) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t have = offset < bytes.size() ? std::min(w, bytes.size() - offset) : 0;
+  out.append(bytes.data() + (have ? offset : 0), have);
+  out.append(w - have, ' ');
+  out.append("\r\n", 2);
+}
+}  // namespace
+
+void AppendExchangeRecordText(std::string& out, std::string_view questionBytes, std::string_view helpBytes,
+                              int recordNumber) {
+  const std::string number = services::NumberText(recordNumber) + " \r\n";
+  out += '#';
+  out += number;
+  for (int k = 0; k < kTextLineCount; ++k)
+    AppendFieldLine(out, questionBytes, static_cast<std::size_t>(k * kTextLineWidth), kTextLineWidth);
+  out.append("**\r\n", 4);
+  std::size_t at = kParameterOffset;
+  for (int p = 0; p < 5; ++p) {
+    AppendFieldLine(out, questionBytes, at, kParameterWidths[p]);
+    at += static_cast<std::size_t>(kParameterWidths[p]);
+  }
+  out.append("*#", 2);
+  out += number;
+  for (int k = 0; k < kHelpLineCount; ++k)
+    AppendFieldLine(out, helpBytes, static_cast<std::size_t>(k * kHelpLineWidth), kHelpLineWidth);
+  out.append("!#\r\n", 4);
 }
 
 // ----------------------------------------------------------- line classes

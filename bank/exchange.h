@@ -44,6 +44,11 @@ BankRecord BlankBankRecord();
 std::vector<std::string> ExchangeRecordLines(const BankRecord& record, int recordNumber);
 // The same lines, each followed by CR LF: what the export appends to THEMAn.ASC.
 std::string ExchangeRecordText(const BankRecord& record, int recordNumber);
+// The same text made straight from the bytes of a FRAGEN.DAX and a HELP.DAX
+// record (shorter ones blank-filled) and appended to out: the export of a
+// large bank builds no record and no line of its own.
+void AppendExchangeRecordText(std::string& out, std::string_view questionBytes, std::string_view helpBytes,
+                              int recordNumber);
 
 // ----------------------------------------------------------- line classes
 enum class LineKind { kContent, kSatzanfang, kParameter, kHilfstext, kSatzende };

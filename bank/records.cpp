@@ -14,7 +14,6 @@ namespace bank {
 
 namespace {
 
-constexpr int kParameterOffset = kTextLineCount * kTextLineWidth;  // 1404
 
 // The bytes at [offset, offset + width) of a record, blank-filled where the
 // record is short.

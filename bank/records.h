@@ -34,6 +34,8 @@ inline constexpr int kHelpLineWidth = 65;
 inline constexpr int kHelpRecordSize = 975;
 // The widths of parameters 1 .. 5, in record order.
 inline constexpr std::array<int, 5> kParameterWidths = {2, 2, 2, 27, 2};
+// Where the parameters start in a FRAGEN.DAX record, after the text lines.
+inline constexpr int kParameterOffset = kTextLineCount * kTextLineWidth;  // 1404
 
 // One question of FRAGEN.DAX.  Every field holds exactly its width of
 // characters when read from a file; the writers cut or blank-fill whatever

@@ -94,6 +94,29 @@ void ShowQuestion(BrowseMode mode) {
   Write(" Übernahme zur Klausur (J/N) ? "_cp, 23, 24, 79);
 }
 
+// The exam already holds as many numbers as the trainer and the review
+// read: a further mark would be in the file but in no exam.  A file that
+// cannot be read is left to the append, which meets the same fault and
+// handles it.
+bool ExamIsFull() {
+  if (!services::FindFile(kExamFile)) return false;
+  try {
+    return bank::ReadExamList(kExamFile).size() >= static_cast<std::size_t>(kMaxExamNumbers);
+  } catch (const services::FileError&) {
+    return false;
+  }
+}
+
+// The refusal stands over the prompt row until a key is pressed; the row
+// is then as it was, for the next question's prompt.
+void RefuseMark() {
+  console::CellBuffer row;
+  console::SaveRect(23, 1, 23, console::kColumns, row);
+  Write(" Die Klausur hat schon 200 Fragen - keine weitere Übernahme möglich. "_cp, 23, 6, 79);
+  WaitAnyKey();
+  console::RestoreRect(23, 1, 23, console::kColumns, row);
+}
+
 enum class Answer { kTake, kSkip, kLeave };
 
 // The keys of the question prompt.  In marking mode J takes the question,
@@ -155,7 +178,12 @@ void BrowseQuestions(BrowseMode mode) {
     if (answer == Answer::kLeave) return;
     int n = st.browseList[static_cast<std::size_t>(st.index - 1)];
     if (mode == BrowseMode::kMarking) {
-      if (answer == Answer::kTake && AppendExamNumber(kExamFile, n, kOpAppendExam)) ++st.marked;
+      if (answer == Answer::kTake) {
+        if (ExamIsFull())
+          RefuseMark();
+        else if (AppendExamNumber(kExamFile, n, kOpAppendExam))
+          ++st.marked;
+      }
     } else if (answer == Answer::kTake) {
       if (!AppendExamNumber(kReviewFile, n, kOpAppendReview)) st.reviewAppendFailed = true;
     } else {

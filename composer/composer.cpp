@@ -126,7 +126,9 @@ void BrowseTopic(const bank::TopicEntry& topic) {
   int first = st.firstQuestion, last = st.lastQuestion;
   // A topic whose first number lies above its last has no question to
   // show; it is refused like any other range that does not fit the bank.
-  if (last == 0 || first == 0 || last > st.questionCount || first >= st.questionCount || first > last) {
+  // A last topic of one question (first = last = the bank's size) is a
+  // good range, as the trainer takes it.
+  if (last == 0 || first == 0 || last > st.questionCount || first > last) {
     Write(" Fehler ! Dem Themenbereich wurden ungültige VON/BIS Zahlen zugeordnet. "_cp, 21, 5, 79);
     Write("         Bitte überprüfen Sie die Angelegenheit mit dem SETUP Programm. "_cp, 22, 5, 79);
     WaitAnyKey();
@@ -196,7 +198,9 @@ void ShowHelp() {
   };
   console::CellBuffer saved;
   console::SaveRect(1, 1, console::kRows, console::kColumns, saved);
-  for (int row = 3; row <= 24; ++row) Write(Run("█"_cp, 76), row, 4, 4);
+  // The red ground covers the whole inside of the frame (rows 3 .. 23,
+  // columns 3 .. 78), so nothing of the main screen shows through it.
+  for (int row = 3; row <= 23; ++row) Write(Run("█"_cp, 76), row, 3, 4);
   console::DrawBox(2, 2, 24, 79, 1, 79);
   for (const auto& line : kLines) Write(line.text, line.row, 4, 79);
   WaitAnyKey();

@@ -22,10 +22,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The question numbers of the exam for an output, or nothing when there is
-// no exam file or it holds more numbers than an exam may have.
+// The question numbers of the exam for an output, or nothing (after a
+// message that says why) when there is no exam file or it holds more
+// numbers than an exam may have.
 std::optional<std::vector<std::int16_t>> ExamForOutput() {
-  if (!services::FileExists(kExamFile)) return std::nullopt;
+  if (!services::FileExists(kExamFile)) {
+    Write(" Klausur-Datei nicht vorhanden...", 23, 24, 79);
+    WaitAnyKey();
+    return std::nullopt;
+  }
   std::string content;
   {
     services::FileLock lock(kExamFile, services::FileLock::kShared, false);
@@ -34,7 +39,11 @@ std::optional<std::vector<std::int16_t>> ExamForOutput() {
       return std::nullopt;
     }
   }
-  if (ExamNumberCount(content) > kMaxExamNumbers) return std::nullopt;
+  if (ExamNumberCount(content) > kMaxExamNumbers) {
+    Write(" Die Klausur hat mehr als 200 Fragen - mit F2 ansehen und kürzen... "_cp, 23, 6, 79);
+    WaitAnyKey();
+    return std::nullopt;
+  }
   return bank::ParseExamList(content);
 }
 
@@ -136,26 +145,24 @@ void PrintExam() {
 }
 
 void WriteExamText() {
-  if (!services::FileExists(kExamFile)) return;
-  if (services::FileExists(kExamTextFile) && !services::RemoveFile(kExamTextFile))
-    HandleFileError(services::LastErrorCode(), kOpOther);
   auto exam = ExamForOutput();
   if (!exam) return;
   Write(" AUSGABE AlS ASCII-DATEI 'KLAUSUR.TXT' ", 23, 23, 207);
   std::string content = ExamTextTitleLine();
-  bool complete = true;
   for (int n : *exam) {
     auto text = QuestionText(n);
     if (!text) {
-      complete = false;
-      break;
+      // Only a complete exam replaces the text file: an old KLAUSUR.TXT
+      // stays as it was.
+      Write(" KLAUSUR.TXT wurde nicht geschrieben.  ", 23, 23, 79);
+      StopAtBadNumber();
+      return;
     }
     content += ExamTextBlock(n, *text);
   }
   // Written whole through a temporary file: another program never reads a
-  // half-written KLAUSUR.TXT.  After a bad number it holds what came before.
+  // half-written KLAUSUR.TXT, and the old one is there until the new one is.
   if (!services::ReplaceFile(kExamTextFile, content)) HandleFileError(services::LastErrorCode(), kOpOther);
-  if (!complete) StopAtBadNumber();
 }
 
 }  // namespace composer

@@ -3,6 +3,11 @@
 #include <ctime>
 
 #include "console/console.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdio>
 #include "console/state.h"
 #include "services/cp437.h"
 #include "services/files.h"
@@ -148,7 +153,18 @@ void PrintAt(std::string_view text, int row, int col, int attr) {
     if ((attr & 0xFF) == kKeepAttr) {
       for (unsigned char ch : text) (cell++)->ch = ch;
     } else {
-      for (unsigned char ch : text) *cell++ = Cell{ch, a};
+      // Four cells per store: the pairs of character and attribute made in
+      // a register (the cells are two bytes each, character first).
+      static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+      std::size_t n = text.size(), i = 0;
+      const std::uint64_t attrs = 0x0100010001000100ull * a;
+      for (; std::endian::native == std::endian::little && i + 4 <= n; i += 4) {
+        std::uint64_t word = attrs | p[i] | std::uint64_t{p[i + 1]} << 16 | std::uint64_t{p[i + 2]} << 32 |
+                             std::uint64_t{p[i + 3]} << 48;
+        std::memcpy(static_cast<void*>(cell + i), &word, 8);
+      }
+      for (; i < n; ++i) cell[i] = Cell{p[i], a};
     }
     return;
   }
@@ -178,10 +194,32 @@ void PaintRect(int top, int left, int bottom, int right, int attr) {
     for (int c = left; c <= right; ++c) SetAttr(r, c, attr);
 }
 
-void ClearRect(int top, int left, int bottom, int right, int attr) {
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) PutCell(Index(r, c), ' ', attr);
+void FillRect(int top, int left, int bottom, int right, std::uint8_t ch, int attr) {
+  if (top < 1 || left < 1 || bottom > kRows || right > kColumns || (attr & 0xFF) == kKeepAttr) {
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) PutCell(Index(r, c), ch, attr);
+    return;
+  }
+  // A list page is cleared thousands of times: whole rows at once, four
+  // cells to a store.
+  const Cell fill{ch, static_cast<std::uint8_t>(attr)};
+  std::uint16_t pair;
+  std::memcpy(&pair, &fill, 2);
+  const std::uint64_t word = 0x0001000100010001ull * pair;
+  auto fillRun = [&](Cell* cell, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(static_cast<void*>(cell + i), &word, 8);
+    for (; i < n; ++i) cell[i] = fill;
+  };
+  Cell* screen = State().screen.data();
+  if (left == 1 && right == kColumns) {
+    fillRun(screen + Index(top, 1), static_cast<std::size_t>((bottom - top + 1) * kColumns));
+    return;
+  }
+  for (int r = top; r <= bottom; ++r) fillRun(screen + Index(r, left), static_cast<std::size_t>(right - left + 1));
 }
+
+void ClearRect(int top, int left, int bottom, int right, int attr) { FillRect(top, left, bottom, right, ' ', attr); }
 
 void ScrollRectUp(int top, int left, int bottom, int right, int lines) {
   if (lines <= 0) return;
@@ -404,8 +442,10 @@ double SecondsSinceMidnight() {
 
 std::string DateText() {
   std::tm tm = LocalTime(NowEpoch());
-  return services::TwoDigits(tm.tm_mon + 1) + "-" + services::TwoDigits(tm.tm_mday) + "-" +
-         std::to_string(tm.tm_year + 1900);
+  // Always ten characters: callers cut the year's last two digits out.
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", tm.tm_year + 1900);
+  return services::TwoDigits(tm.tm_mon + 1) + "-" + services::TwoDigits(tm.tm_mday) + "-" + year;
 }
 
 std::string TimeText() {

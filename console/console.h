@@ -97,6 +97,8 @@ void PrintLines(const std::vector<std::string>& lines, std::size_t first, int co
 // ---- Rectangles (inclusive) -----------------------------------------------
 void PaintRect(int top, int left, int bottom, int right, int attr);
 void ClearRect(int top, int left, int bottom, int right, int attr);
+// Every cell of the rectangle gets the character and the attribute.
+void FillRect(int top, int left, int bottom, int right, std::uint8_t ch, int attr);
 void ScrollRectUp(int top, int left, int bottom, int right, int lines);
 void DrawBox(int top, int left, int bottom, int right, int style, int attr);
 void SaveRect(int top, int left, int bottom, int right, CellBuffer& buffer);

@@ -1,8 +1,10 @@
 #include "console/scripted.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -113,10 +115,43 @@ ScriptParse ParseKeyScript(const std::string& text) {
   return out;
 }
 
+std::string ReadKeyScript(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read";
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return "is a directory";
+  }
+  // A script is a few lines; a device that never ends (/dev/zero) must not
+  // fill the memory.
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return "cannot read";
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > kMaxKeyScriptBytes) {
+      ::close(fd);
+      return "longer than " + std::to_string(kMaxKeyScriptBytes >> 20) + " MiB";
+    }
+  }
+  ::close(fd);
+  return {};
+}
+
 std::optional<double> ParseScriptTime(const std::string& text) {
   std::tm tm{};
   int d, m, y, hh, mm, ss;
-  if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &d, &m, &y, &hh, &mm, &ss) != 6) return std::nullopt;
+  char rest;
+  if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d %c", &d, &m, &y, &hh, &mm, &ss, &rest) != 6) return std::nullopt;
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 ||
+      ss > 59)
+    return std::nullopt;
   tm.tm_mday = d;
   tm.tm_mon = m - 1;
   tm.tm_year = y - 1900;
@@ -125,7 +160,8 @@ std::optional<double> ParseScriptTime(const std::string& text) {
   tm.tm_sec = ss;
   tm.tm_isdst = -1;
   std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  // A day the month does not have (31.02.) would roll over into the next.
+  if (t == static_cast<std::time_t>(-1) || tm.tm_mday != d || tm.tm_mon != m - 1) return std::nullopt;
   return static_cast<double>(t);
 }
 
@@ -154,14 +190,12 @@ ScriptedBackend::ScriptedBackend(std::vector<ScriptStep> steps, double startTime
 
 std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
   const char* keys = std::getenv("SAPIENTRON_KEYS");
-  std::ifstream in(keys ? keys : "", std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "SAPIENTRON_KEYS: cannot read %s\n", keys ? keys : "");
+  std::string text;
+  if (std::string fault = ReadKeyScript(keys ? keys : "", text); !fault.empty()) {
+    std::fprintf(stderr, "SAPIENTRON_KEYS: %s: %s\n", keys ? keys : "", fault.c_str());
     throw ProgramExit{2};
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  ScriptParse parse = ParseKeyScript(ss.str());
+  ScriptParse parse = ParseKeyScript(text);
   if (!parse.error.empty()) {
     std::fprintf(stderr, "SAPIENTRON_KEYS: %s\n", parse.error.c_str());
     throw ProgramExit{2};

@@ -24,8 +24,13 @@ struct ScriptParse {
   std::string error;  // empty when the script is good
 };
 ScriptParse ParseKeyScript(const std::string& utf8Text);
+// Reads a key script file into text; the reason when it is no readable
+// file of at most kMaxKeyScriptBytes (a directory, a device without end).
+inline constexpr std::size_t kMaxKeyScriptBytes = 16u << 20;
+std::string ReadKeyScript(const std::string& path, std::string& text);
 
-// Parses "dd.mm.yyyy hh:mm:ss" as local time (seconds since the epoch).
+// Parses "dd.mm.yyyy hh:mm:ss" as local time (seconds since the epoch);
+// nothing for a moment that is no calendar date and time of years 1..9999.
 std::optional<double> ParseScriptTime(const std::string& text);
 
 // The screen as the screen file holds it: 25 lines of text (UTF-8), 25

@@ -41,8 +41,12 @@ std::string g_restoreSequence;  // leaves the alternate screen, shows the cursor
 volatile sig_atomic_t g_resized = 0;
 
 void OnFatalSignal(int sig) {
+  // While a child program runs, the terminal is the child's: it ends first
+  // and gives the terminal back itself, so it is restored once, not twice.
+  const bool childHadTerminal = RunningChild() > 0;
+  EndRunningChild(2000);
   if (g_haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
-  if (!g_restoreSequence.empty()) {
+  if (!childHadTerminal && !g_restoreSequence.empty()) {
     ssize_t ignored = ::write(STDOUT_FILENO, g_restoreSequence.data(), g_restoreSequence.size());
     (void)ignored;
   }
@@ -62,6 +66,7 @@ class TerminalBackend : public Backend {
  public:
   TerminalBackend() {
     if (::tcgetattr(STDIN_FILENO, &g_savedTermios) == 0) g_haveSavedTermios = true;
+    AskForFullSize();
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     ::initscr();
@@ -85,9 +90,11 @@ class TerminalBackend : public Backend {
       int lines = LINES, cols = COLS;
       Close();
       std::fprintf(stderr,
-                   "%s",
-                   services::Cp437ToUtf8("SAPIENTRON braucht ein Terminal mit mindestens 80 x 25 Zeichen"_cp).c_str());
-      std::fprintf(stderr, " (dieses hat %d x %d).\n", cols, lines);
+                   "SAPIENTRON braucht ein Terminal mit mindestens 80 x 25 Zeichen (hier %d x %d).\n%s\n",
+                   cols, lines,
+                   services::Cp437ToUtf8("Bitte das Fenster auf 25 Zeilen vergrößern, zum Beispiel mit der Maus\n"
+                                         "oder mit \"xterm -geometry 80x25\", und das Programm neu starten."_cp)
+                       .c_str());
       throw ProgramExit{kExitRefused};
     }
     colour_ = ::has_colors();
@@ -106,6 +113,8 @@ class TerminalBackend : public Backend {
                         static_cast<short>(AnsiColour(bg, colours_)));
         }
     }
+    top_ = (LINES - kRows) / 2;
+    left_ = (COLS - kColumns) / 2;
     shown_.fill(Cell{0, 0});  // forces the first full draw
   }
 
@@ -116,20 +125,21 @@ class TerminalBackend : public Backend {
     if (closed_) return;
     if (g_resized) {
       g_resized = 0;
-      ::endwin();
-      ::refresh();
-      ::clear();
-      shown_.fill(Cell{0, 0});
+      FollowNewSize();
+    }
+    if (LINES < kRows || COLS < kColumns) {
+      ShowTooSmall();
+      return;
     }
     for (int i = 0; i < kCells; ++i) {
       const Cell& c = screen[static_cast<std::size_t>(i)];
       if (c == shown_[static_cast<std::size_t>(i)]) continue;
       shown_[static_cast<std::size_t>(i)] = c;
-      DrawCell(i / kColumns, i % kColumns, c);
+      DrawCell(top_ + i / kColumns, left_ + i % kColumns, c);
     }
     bool block = shapeStart <= 2;
     if (cursorVisible && cursorRow >= 1 && cursorRow <= kRows && cursorCol >= 1 && cursorCol <= kColumns) {
-      ::move(cursorRow - 1, cursorCol - 1);
+      ::move(top_ + cursorRow - 1, left_ + cursorCol - 1);
       ::curs_set(block ? 2 : 1);
     } else {
       ::curs_set(0);
@@ -224,6 +234,50 @@ class TerminalBackend : public Backend {
  private:
   int Pair(int fg, int bg) const { return wide_ ? 1 + bg * 16 + fg : bg * 8 + (fg & 7); }
 
+  // Most terminal windows open with 24 rows.  Before the size is checked,
+  // the terminal is asked to become 80 x 25 (the window operation most
+  // emulators honour) and given a moment to do so.
+  static void AskForFullSize() {
+    if (!::isatty(STDOUT_FILENO)) return;
+    auto small = [] {
+      struct winsize ws;
+      return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+             (ws.ws_row < kRows || ws.ws_col < kColumns);
+    };
+    if (!small()) return;
+    const std::string ask = "\033[8;" + std::to_string(kRows) + ";" + std::to_string(kColumns) + "t";
+    services::WriteAll(STDOUT_FILENO, ask);
+    struct timespec step = {0, 20 * 1000 * 1000};
+    for (int i = 0; i < 25 && small(); ++i) ::nanosleep(&step, nullptr);
+  }
+
+  // The window changed its size: curses learns the new one, the screen is
+  // drawn anew, centred in a window larger than 80 x 25.
+  void FollowNewSize() {
+    struct winsize ws;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ::resizeterm(ws.ws_row, ws.ws_col);
+    top_ = LINES > kRows ? (LINES - kRows) / 2 : 0;
+    left_ = COLS > kColumns ? (COLS - kColumns) / 2 : 0;
+    ::clear();
+    ::clearok(curscr, TRUE);
+    shown_.fill(Cell{0, 0});
+  }
+
+  // A window shrunk below 80 x 25 would cut the screen off: it shows a
+  // notice instead until it is large enough again.
+  void ShowTooSmall() {
+    ::erase();
+    ::attrset(A_NORMAL);
+    const std::string lines[] = {
+        "Das Fenster ist zu klein: " + std::to_string(COLS) + " x " + std::to_string(LINES) + " Zeichen.",
+        services::Cp437ToUtf8("SAPIENTRON braucht mindestens 80 x 25. Bitte vergrößern."_cp),
+    };
+    for (int i = 0; i < 2 && i < LINES; ++i) mvaddnstr(i, 0, lines[i].c_str(), -1);
+    ::curs_set(0);
+    ::refresh();
+    shown_.fill(Cell{0, 0});  // everything is drawn again once it fits
+  }
+
   void DrawCell(int row, int col, const Cell& c) {
     wchar_t wch[2] = {static_cast<wchar_t>(c.ch == 0 ? U' ' : services::kCp437ToUnicode[c.ch]), 0};
     attr_t attrs = A_NORMAL;
@@ -315,6 +369,7 @@ class TerminalBackend : public Backend {
   int colours_ = 8;
   bool blockCursor_ = false;
   bool closed_ = false;
+  int top_ = 0, left_ = 0;  // where row 1, column 1 stands in a larger window
 };
 
 }  // namespace

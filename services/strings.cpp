@@ -26,6 +26,22 @@ std::string CapitaliseWords(std::string_view text) {
   return out;
 }
 
+std::string UpperCaseName(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0x84: c = static_cast<char>(0x8E); break;  // ä
+      case 0x94: c = static_cast<char>(0x99); break;  // ö
+      case 0x81: c = static_cast<char>(0x9A); break;  // ü
+      default:
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+  }
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && UpperCaseName(a) == UpperCaseName(b); }
+
 std::string TrimRight(std::string_view text) {
   std::size_t n = text.size();
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;

@@ -11,6 +11,11 @@ namespace services {
 std::string RemoveBlanks(std::string_view text);
 // a..z at the start or after a blank become A..Z; nothing else changes.
 std::string CapitaliseWords(std::string_view text);
+// Upper case as names of users and files are compared: a..z and the
+// umlauts ä ö ü become their capitals; nothing else changes.
+std::string UpperCaseName(std::string_view text);
+// True when two names differ at most in that case.
+bool SameName(std::string_view a, std::string_view b);
 // Without trailing blanks and NUL characters.
 std::string TrimRight(std::string_view text);
 // The code of the first character, or -1 for an empty text.

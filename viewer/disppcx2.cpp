@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "services/files.h"
 
@@ -73,25 +74,50 @@ class RunLengthReader {
     return true;
   }
 
+  // Decodes up to count bytes into out; fewer only where the data ends.
+  std::size_t Read(std::uint8_t* out, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      if (runLeft_ > 0) {
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(runLeft_), count - done);
+        std::memset(out + done, runValue_, n);
+        runLeft_ -= static_cast<int>(n);
+        done += n;
+        continue;
+      }
+      if (at_ == have_ && !Refill()) break;
+      // Literal bytes straight from the buffer up to the next run.
+      while (done < count && at_ < have_ && buffer_[at_] < 193) out[done++] = buffer_[at_++];
+      if (done == count || at_ == have_) continue;
+      const int length = buffer_[at_++] - 192;
+      if (!Raw(runValue_)) break;
+      runLeft_ = length;
+    }
+    produced_ += static_cast<std::int64_t>(done);
+    return done;
+  }
+
   std::int64_t Produced() const { return produced_; }
 
  private:
+  bool Refill() {
+    if (ended_) return false;
+    have_ = source_.ReadAt(next_, buffer_, sizeof buffer_);
+    next_ += static_cast<std::int64_t>(have_);
+    at_ = 0;
+    if (have_ < sizeof buffer_) ended_ = true;
+    return have_ > 0;
+  }
+
   bool Raw(std::uint8_t& out) {
-    if (at_ == have_) {
-      if (ended_) return false;
-      have_ = source_.ReadAt(next_, buffer_, sizeof buffer_);
-      next_ += static_cast<std::int64_t>(have_);
-      at_ = 0;
-      if (have_ < sizeof buffer_) ended_ = true;
-      if (have_ == 0) return false;
-    }
+    if (at_ == have_ && !Refill()) return false;
     out = buffer_[at_++];
     return true;
   }
 
   PictureSource& source_;
   std::int64_t next_;
-  std::uint8_t buffer_[4096];
+  std::uint8_t buffer_[16384];
   std::size_t have_ = 0, at_ = 0;
   bool ended_ = false;
   int runLeft_ = 0;
@@ -102,22 +128,30 @@ class RunLengthReader {
 // Kinds 5 and 8: each scan line holds one plane line per plane; plane p is
 // bit p of the colour number.  Only the bytes covering the width are drawn,
 // and of the byte with the last column only the pixels up to the width.
+// A plane line is decoded whole and copied into the plane at once; only
+// the last covered byte is merged under its mask.
 void DrawPlanar(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
   const int planes = h.Planes(), bytesPerLine = h.BytesPerLine(), width = h.Width();
   const int lastLine = h.Ymax();
   const int coveredBytes = width <= 0 ? 0 : (width + 7) / 8;
   const int screenLines = GeometryOf(card.mode).height;
-  std::uint8_t b;
+  const int shown = std::min({coveredBytes, kPlanarLineBytes, bytesPerLine});
+  const int whole = width < 8 * shown ? shown - 1 : shown;  // bytes without a mask
+  const std::uint8_t lastMask =
+      whole < shown ? static_cast<std::uint8_t>(0xFF << (8 - (width - 8 * (shown - 1)))) : std::uint8_t{0xFF};
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
   for (int y = 0; y <= lastLine; ++y)
-    for (int p = 0; p < planes; ++p)
-      for (int i = 0; i < bytesPerLine; ++i) {
-        if (!in.Next(b)) return;
-        if (i >= coveredBytes || p > 3 || y >= screenLines || i >= kPlanarLineBytes) continue;
-        std::uint8_t mask = 0xFF;
-        int pixels = width - i * 8;
-        if (pixels < 8) mask = static_cast<std::uint8_t>(0xFF << (8 - pixels));
-        WritePlanar(card, p, y, i, b, mask);
+    for (int p = 0; p < planes; ++p) {
+      const std::size_t got = in.Read(line.data(), line.size());
+      if (p <= 3 && y < screenLines && IsPlanar(card.mode) && shown > 0) {
+        std::uint8_t* row = card.planes[static_cast<std::size_t>(p)].data() + y * kPlanarLineBytes;
+        const int n = std::min(whole, static_cast<int>(got));
+        std::memcpy(row, line.data(), static_cast<std::size_t>(n));
+        if (whole < shown && static_cast<int>(got) > whole)
+          row[whole] = static_cast<std::uint8_t>((row[whole] & ~lastMask) | (line[static_cast<std::size_t>(whole)] & lastMask));
       }
+      if (got < line.size()) return;
+    }
 }
 
 // Kinds 4 and 6: one plane, every byte of a line written, lines alternately
@@ -132,15 +166,24 @@ void DrawCga(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
     }
 }
 
-// Kind 9: one byte a pixel from the start of each 320-pixel line.
+// Kind 9: one byte a pixel from the start of each 320-pixel line, spread
+// over the four planes as chain-4 addressing does.
 void DrawLinear(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
   const int bytesPerLine = h.BytesPerLine(), lines = h.Height();
-  std::uint8_t b;
-  for (int y = 0; y < lines; ++y)
-    for (int i = 0; i < bytesPerLine; ++i) {
-      if (!in.Next(b)) return;
-      WriteLinear(card, y, i, b);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
+  const bool linear = card.mode == VideoMode::kVga320x200x256;
+  for (int y = 0; y < lines; ++y) {
+    const std::size_t got = in.Read(line.data(), line.size());
+    if (linear && y < 200) {
+      // 320 is a multiple of 4: pixel x of line y lies in plane x mod 4.
+      const int n = std::min(static_cast<int>(got), 320);
+      const std::size_t base = static_cast<std::size_t>(y * 80);
+      std::uint8_t* planes[4] = {card.planes[0].data() + base, card.planes[1].data() + base,
+                                 card.planes[2].data() + base, card.planes[3].data() + base};
+      for (int x = 0; x < n; ++x) planes[x & 3][x >> 2] = line[static_cast<std::size_t>(x)];
     }
+    if (got < line.size()) return;
+  }
 }
 
 // Kind 2: one plane into the four banks of the Hercules page.

@@ -93,6 +93,14 @@ void VisibleRows(const VgaCard& card, int firstRow, int rowCount, std::uint8_t* 
                            (kSpread[p3[offset]] << 3);
       for (int k = 0; k < 8; ++k, word >>= 4) put(static_cast<int>(word & 15));
     }
+  } else if (direct) {
+    // Chain-4: pixel x of a 320-pixel line lies in plane x mod 4.
+    for (int y = firstRow; y < firstRow + rowCount; ++y) {
+      const std::size_t base = static_cast<std::size_t>(y * 80);
+      const std::uint8_t* planes[4] = {card.planes[0].data() + base, card.planes[1].data() + base,
+                                       card.planes[2].data() + base, card.planes[3].data() + base};
+      for (int x = 0; x < 320; ++x) put(planes[x & 3][x >> 2]);
+    }
   } else {
     for (int y = firstRow; y < firstRow + rowCount; ++y)
       for (int x = 0; x < g.width; ++x) put(PixelValue(card, x, y));

@@ -1,9 +1,9 @@
 // Exports a bank of 9 999 questions in 16 topic areas with the ascii
 // program and imports it again with the wandler program, each run as the
-// whole program in scripted mode.  Prints the import's time as a ratio to
-// copying the same number of bytes (the exchange files, read and written
-// to new files with the same sync the import makes; goal: at most 5), and
-// checks that the bank came back byte for byte.
+// whole program in scripted mode, against copying the exchange files (read
+// and written to new files with the same sync the programs make), the
+// program and the copy taking turns.  Goal: each at most 2 x the copy.
+// Also checks that the bank came back byte for byte.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,26 +16,14 @@
 #include <vector>
 
 #include "bank/exchange.h"
+#include "benchsupport.h"
 #include "support.h"
 
 namespace {
 
 constexpr int kQuestions = 9999;
 constexpr int kTopics = 16;
-constexpr int kRepeats = 5;
-
-double Seconds(const std::function<void()>& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of several runs, so that a busy machine disturbs less.
-double Best(const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < kRepeats; ++i) best = std::min(best, Seconds(f));
-  return best;
-}
+constexpr int kRepeats = 7;
 
 std::string Words(std::mt19937& rng, std::size_t length) {
   static const char* words[] = {"Spannung", "Strom", "Widerstand", "Leistung", "Frage", "Antwort", "Gesetz",
@@ -100,24 +88,34 @@ int main() {
   const std::string fragen = dir.Read("FRAGEN.DAX"), help = dir.Read("HELP.DAX");
 
   int status = 0;
-  double exportTime = Best([&] { status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status; });
+  status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status;
   std::size_t bytes = 0;
   for (int n = 1; n <= kTopics; ++n) bytes += dir.Read(bank::ExchangeFileName(n)).size();
-
-  double importTime = Best([&] { status |= testsupport::RunScripted("wandler", dir, "Enter\nEnter\n").status; });
+  auto copy = [&] {
+    return bench::Seconds([&] {
+      for (int n = 1; n <= kTopics; ++n)
+        if (!CopyFile(dir.File(bank::ExchangeFileName(n)), dir.File("COPY" + std::to_string(n) + ".ASC"))) status = 1;
+    });
+  };
+  auto exportRun = [&] {
+    return bench::Seconds([&] { status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status; });
+  };
+  auto importRun = [&] {
+    return bench::Seconds([&] { status |= testsupport::RunScripted("wandler", dir, "Enter\nEnter\n").status; });
+  };
+  const bench::Pair exportTimes = bench::Interleaved(kRepeats, exportRun, copy);
+  const bench::Pair importTimes = bench::Interleaved(kRepeats, importRun, copy);
   bool same = dir.Read("FRAGEN.DAX") == fragen && dir.Read("HELP.DAX") == help;
-
-  double copyTime = Best([&] {
-    for (int n = 1; n <= kTopics; ++n)
-      if (!CopyFile(dir.File(bank::ExchangeFileName(n)), dir.File("COPY" + std::to_string(n) + ".ASC"))) status = 1;
-  });
 
   std::printf("bank: %d questions in %d topic files, %.1f MB of exchange text\n", kQuestions, kTopics,
               static_cast<double>(bytes) / 1e6);
-  std::printf("export (ascii, whole program):   %.3f s\n", exportTime);
-  std::printf("import (wandler, whole program): %.3f s\n", importTime);
-  std::printf("copy of the same bytes:          %.3f s\n", copyTime);
-  std::printf("import / copy ratio: %.2f (goal: at most 5)\n", importTime / copyTime);
+  std::printf("baseline: copying the exchange files to new files with a sync each, taking turns with the program\n");
+  std::printf("export (ascii, whole program):   %.3f s, copy %.3f s (medians of %d)\n", exportTimes.a, exportTimes.b,
+              kRepeats);
+  std::printf("import (wandler, whole program): %.3f s, copy %.3f s (medians of %d)\n", importTimes.a, importTimes.b,
+              kRepeats);
   std::printf("bank back byte for byte: %s\n", same ? "yes" : "NO");
-  return status == 0 && same ? 0 : 1;
+  bool met = bench::Verdict("export / copy", exportTimes.a / exportTimes.b, 2, true);
+  met = bench::Verdict("import / copy", importTimes.a / importTimes.b, 2, true) && met;
+  return status == 0 && same && met ? 0 : 1;
 }

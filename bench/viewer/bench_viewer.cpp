@@ -1,68 +1,30 @@
 // The viewer decoding a 640 x 480 16-colour picture and a 320 x 200
-// 256-colour picture as a whole process (start, decode, write what the
-// card shows, end), against ImageMagick's convert decoding the same files
-// to raw RGB in the same run.  Prints the times and the ratios.
+// 256-colour picture as a whole process (start, decode, write the picture
+// the card shows as a PPM file, end), against two other decoders of PCX
+// doing the same in the same run: ImageMagick's convert (to raw RGB) and
+// netpbm's pcxtoppm (to a PPM).  Each picture alone, the two programs of a
+// comparison taking turns; the baseline is the other program, and every
+// ratio is its median time over the viewer's.
+// Goals: at least 6 x ImageMagick and 1.5 x pcxtoppm for each picture.
 // Run: build/bin/bench_viewer [runs]
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "support.h"
 #include "viewer/disppcx2.h"
 #include "viewer/pcxencode.h"
 #include "viewer/vga.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs argv in dir with extra environment entries; true when it ended with 0.
-bool Run(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env) {
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.push_back(*e);
-  envText.insert(envText.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string cwd = ".";
-  char old[4096];
-  if (!::getcwd(old, sizeof old)) return false;
-  if (::chdir(dir.c_str()) != 0) return false;
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (::chdir(old) != 0) return false;
-  if (rc != 0) return false;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The median wall time of runs runs of argv, in seconds; negative on failure.
-double Time(int runs, const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!Run(argv, dir, env)) return -1;
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 std::vector<std::uint8_t> Pattern(int w, int h, int colours) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h));
@@ -104,25 +66,43 @@ int main(int argc, char** argv) {
   dir.Write("keys", "Enter\n");
 
   const std::string savga = testsupport::BinDir() + "/savga";
-  std::printf("median of %d runs each, as whole processes\n", runs);
-  std::printf("%-28s %12s %12s %8s\n", "picture", "savga ms", "convert ms", "ratio");
-  double sumOwn = 0, sumTheirs = 0;
+  const std::string pcxtoppm = "/usr/bin/pcxtoppm";
+  const bool haveNetpbm = ::access(pcxtoppm.c_str(), X_OK) == 0;
+  std::printf("median of %d runs each, as whole processes, the two sides taking turns\n", runs);
+  std::printf("%-24s %-10s %10s %12s %8s\n", "picture", "baseline", "savga ms", "baseline ms", "ratio");
+  bool allMet = true;
   for (const char* name : {"BILD640", "BILD320"}) {
-    double own = Time(runs, {savga, name}, dir.Path(),
-                      {"SAPIENTRON_KEYS=" + dir.File("keys"), "SAPIENTRON_PICTURE=" + dir.File("out.ppm")});
-    double theirs = Time(runs, {convert, std::string(name) + ".PCX", "-depth", "8", "rgb:" + dir.File("out.rgb")},
-                         dir.Path(), {});
-    if (own < 0 || theirs < 0) {
-      std::printf("bench_viewer: a run failed (%s)\n", name);
-      return 1;
+    const std::string label = std::string(name) == "BILD640" ? "640 x 480, 16 colours" : "320 x 200, 256 colours";
+    auto own = [&] {
+      return bench::RunProcess({savga, name}, dir.Path(),
+                               {"SAPIENTRON_KEYS=" + dir.File("keys"), "SAPIENTRON_PICTURE=" + dir.File("out.ppm")});
+    };
+    struct Baseline {
+      const char* what;
+      double goal;
+      std::function<double()> run;
+    };
+    std::vector<Baseline> baselines = {
+        {"convert", 6.0, [&] {
+           return bench::RunProcess({convert, std::string(name) + ".PCX", "-depth", "8", "rgb:" + dir.File("out.rgb")},
+                                    dir.Path());
+         }}};
+    if (haveNetpbm)
+      baselines.push_back({"pcxtoppm", 1.5, [&] {
+                             return bench::RunProcess({pcxtoppm, std::string(name) + ".PCX"}, dir.Path(), {},
+                                                      dir.File("out-netpbm.ppm"));
+                           }});
+    for (const auto& base : baselines) {
+      const bench::Pair t = bench::Interleaved(runs, own, base.run);
+      if (t.a < 0) {
+        std::printf("bench_viewer: a run failed (%s, %s)\n", name, base.what);
+        return 1;
+      }
+      std::printf("%-24s %-10s %10.2f %12.2f %7.2fx\n", label.c_str(), base.what, t.a * 1000, t.b * 1000, t.b / t.a);
+      allMet = bench::Verdict(label + ", savga vs " + base.what + " (times faster)", t.b / t.a, base.goal, false) && allMet;
     }
-    sumOwn += own;
-    sumTheirs += theirs;
-    std::printf("%-28s %12.2f %12.2f %7.1fx\n", std::string(name) == "BILD640" ? "640 x 480, 16 colours" : "320 x 200, 256 colours",
-                own * 1000, theirs * 1000, theirs / own);
   }
-  std::printf("%-28s %12.2f %12.2f %7.1fx   (goal: at least 5x)\n", "both", sumOwn * 1000, sumTheirs * 1000,
-              sumTheirs / sumOwn);
+  if (!haveNetpbm) std::printf("pcxtoppm is not installed: that comparison is skipped (NOT met)\n");
 
   // Where the viewer's time goes: decoding and the RGB picture inside one
   // process, without the start of a program.
@@ -142,5 +122,5 @@ int main(int argc, char** argv) {
     std::sort(t.begin(), t.end());
     std::printf("%-28s %12.3f ms\n", name, t[t.size() / 2] * 1000);
   }
-  return 0;
+  return allMet && haveNetpbm ? 0 : 1;
 }

@@ -65,7 +65,7 @@ ScreenCells ParseScreenSource(std::string_view utf8) {
         const std::string& text = lines[i + static_cast<std::size_t>(row)];
         const int at = number + row;
         if (chars) {
-          std::string cp = LineToCp437(text, at);
+          std::string cp = LineToCp437(text, at, LineUse::kScreenCells);
           if (cp.size() > static_cast<std::size_t>(kScreenColumns))
             throw SourceError(at, "character row " + std::to_string(row) + " has " + std::to_string(cp.size()) +
                                       " cells, at most 80 fit");

@@ -8,7 +8,22 @@
 
 namespace installtools {
 
-std::string LineToCp437(std::string_view utf8, int lineNumber) {
+namespace {
+
+// What a reader of a CP437 text file makes of a byte that is not a
+// character of the line: the end of the file, or a line end.
+const char* ReaderMeaning(int byte) {
+  switch (byte) {
+    case 26: return "the end of the file";
+    case 13:
+    case 10: return "a line end";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string LineToCp437(std::string_view utf8, int lineNumber, LineUse use) {
   std::string out;
   std::size_t pos = 0;
   int column = 0;
@@ -24,6 +39,15 @@ std::string LineToCp437(std::string_view utf8, int lineNumber) {
       std::string shown;
       services::AppendUtf8(shown, cp);
       throw SourceError(lineNumber, "column " + std::to_string(column) + ": '" + shown + "' has no code page 437 form");
+    }
+    if (use == LineUse::kFileLine) {
+      if (const char* meaning = ReaderMeaning(c)) {
+        std::string shown;
+        services::AppendUtf8(shown, cp);
+        throw SourceError(lineNumber, "column " + std::to_string(column) + ": '" + shown + "' is byte " +
+                                          std::to_string(c) + ", which the readers take as " + meaning +
+                                          " (write it another way)");
+      }
     }
     out.push_back(static_cast<char>(c));
   }

@@ -22,8 +22,11 @@ struct SourceError : std::runtime_error {
 
 // One line of UTF-8 text as CP437 bytes.  Throws SourceError (with the
 // given line number) for malformed UTF-8, control characters and
-// characters that have no CP437 form.
-std::string LineToCp437(std::string_view utf8, int lineNumber);
+// characters that have no CP437 form.  A line of a file also refuses the
+// glyphs whose bytes the readers take as the end of the file (→, 26) or
+// as a line end (♪ 13, ◙ 10); the cells of a screen image may hold them.
+enum class LineUse { kFileLine, kScreenCells };
+std::string LineToCp437(std::string_view utf8, int lineNumber, LineUse use = LineUse::kFileLine);
 
 // Limits a text file of the installation must keep.
 struct TextLimits {

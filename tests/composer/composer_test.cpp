@@ -139,6 +139,23 @@ TEST_F(ComposerRun, MarkingTheSameQuestionTwiceGivesTwoLines) {
   EXPECT_EQ(r.screens[2].Text(1, 60, 19), "MARKIERTE FRAGEN: 2");
 }
 
+TEST_F(ComposerRun, AMarkBeyondTheTwoHundredthIsRefusedWithAMessage) {
+  std::vector<int> numbers(199, 4);
+  dir_.Write("KLAUSUR.NUR", ExamLines(numbers));
+  // The 200th mark is taken, the 201st is refused and the browse goes on.
+  RunResult r = Run("Enter\ntext J\ntext J\nsnapshot\nSpace\nsnapshot\nEsc\nEsc\n");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_EQ(r.screens[0].Text(23, 6, 69), " Die Klausur hat schon 200 Fragen - keine weitere Übernahme möglich. ");
+  EXPECT_EQ(r.screens[0].Attr(23, 6), 79);
+  EXPECT_EQ(r.screens[1].Text(1, 2, 14), "FRAGE: 13 - 30");
+  EXPECT_EQ(r.screens[1].Text(1, 60, 19), "MARKIERTE FRAGEN: 1");
+  // The refusal is gone again: the next prompt stands on its own row.
+  EXPECT_EQ(r.screens[1].Text(23, 1, 23), Repeat("█", 23));
+  EXPECT_EQ(r.screens[1].Text(23, 24, 31), " Übernahme zur Klausur (J/N) ? ");
+  numbers.push_back(11);
+  EXPECT_EQ(Exam(), ExamLines(numbers));
+}
+
 TEST_F(ComposerRun, ReviewKeepsTheQuestionsAnsweredWithJ) {
   // A copy left behind by an earlier review must not reach the result.
   dir_.Write("KLSRCOPY.NUR", ExamLines({99}));
@@ -264,7 +281,6 @@ TEST_F(ComposerRun, BadTopicRangesAreRefused) {
   struct Case {
     const char* themen;
   } cases[] = {
-      {"100 100  Erste gleich Anzahl\r\n"},  // first = QuestionCount
       {"101 90   Zu weit\r\n"},
       {"30  0    Ohne Anfang\r\n"},
       {"12  15   Verkehrt herum\r\n"},
@@ -282,6 +298,18 @@ TEST_F(ComposerRun, BadTopicRangesAreRefused) {
   }
 }
 
+TEST_F(ComposerRun, ALastTopicOfOneQuestionCanBeBrowsed) {
+  // first = last = QuestionCount: the trainer asks it, so the composer
+  // shows it.
+  dir_.Write("THEMEN.DAX", "100 100  Die letzte Frage\r\n");
+  RunResult r = Run("Enter\nsnapshot\ntext J\nsnapshot\nEsc\n");
+  ASSERT_GE(r.screens.size(), 2u);
+  EXPECT_FALSE(r.screens[0].Contains("Fehler !"));
+  EXPECT_EQ(r.screens[0].Text(1, 2, 16), "FRAGE: 100 - 100");
+  EXPECT_EQ(r.screens[0].Text(3, 1, 11), " Frage 100:");
+  EXPECT_EQ(Exam(), ExamLines({100}));
+}
+
 TEST_F(ComposerRun, HelpPageAndBackToTheMenu) {
   RunResult r = Run("F1\nsnapshot\nSpace\nsnapshot\nEsc\n");
   ASSERT_GE(r.screens.size(), 2u);
@@ -292,8 +320,16 @@ TEST_F(ComposerRun, HelpPageAndBackToTheMenu) {
   EXPECT_EQ(help.Text(4, 4, 72), "Hier werden bis zu 200 Fragen aus verschiedenen Themenbereichen markiert");
   EXPECT_EQ(help.Text(22, 4, 66), "Wichtig! Die Datei 'KLAUSUR.NUR' muß im Programm-Verzeichnis sein.");
   EXPECT_EQ(help.Attr(22, 4), 79);
-  EXPECT_EQ(help.Text(9, 4, 1), "█");
-  EXPECT_EQ(help.Attr(9, 4), 4);
+  // The red ground fills the whole inside of the frame: nothing of the
+  // main screen's grey pattern shows through, on column 3 neither.
+  for (int row = 3; row <= 23; ++row)
+    for (int col = 3; col <= 78; ++col) {
+      ASSERT_NE(help.Text(row, col, 1), "┼") << row << ", " << col;
+      ASSERT_NE(help.Attr(row, col), 112) << row << ", " << col;
+    }
+  EXPECT_EQ(help.Text(9, 3, 2), "██");
+  EXPECT_EQ(help.Attr(9, 3), 4);
+  EXPECT_EQ(help.Text(24, 3, 1), "─");
   EXPECT_EQ(r.screens[1].Text(5, 23, 1), "╔");
   EXPECT_EQ(r.screens[1].Text(6, 25, 16), "Elf bis dreissig");
 }
@@ -408,13 +444,18 @@ TEST_F(ComposerRun, ExamTextOfAnEmptyExamHoldsTheTitleLine) {
   EXPECT_EQ(dir_.Read("KLAUSUR.TXT"), std::string(27, ' ') + "SAPIENTRON Version 1.1\r\n");
 }
 
-TEST_F(ComposerRun, OutputStopsAtANumberOutsideTheBank) {
+TEST_F(ComposerRun, OutputStopsAtANumberOutsideTheBankAndKeepsTheOldText) {
   dir_.Write("KLAUSUR.NUR", ExamLines({5, 250, 6}));
+  dir_.Write("KLAUSUR.TXT", "alt\r\n");
   RunResult r = Run("F5\nsnapshot\nSpace\nEsc\n");
-  std::vector<std::string> lines = SplitCrLf(dir_.Read("KLAUSUR.TXT"));
-  EXPECT_EQ(lines.size(), 22u);
+  // Only a complete exam replaces the text file.
+  EXPECT_EQ(dir_.Read("KLAUSUR.TXT"), "alt\r\n");
   ASSERT_GE(r.screens.size(), 1u);
   EXPECT_EQ(r.screens[0].Text(12, 24, 34), " Keine Klausur-Datei vorhanden... ");
+  EXPECT_EQ(r.screens[0].Text(23, 23, 39), " KLAUSUR.TXT wurde nicht geschrieben.  ");
+  dir_.Remove("KLAUSUR.TXT");
+  Run("F5\nSpace\nEsc\n");
+  EXPECT_FALSE(dir_.Exists("KLAUSUR.TXT"));
 }
 
 class ComposerPrintout : public ComposerRun {
@@ -466,9 +507,9 @@ TEST_F(ComposerPrintout, AnExamOfMoreThan200NumbersIsNeitherPrintedNorWritten) {
   dir_.Write("KLAUSUR.NUR", ExamLines(numbers));
   dir_.Write("PRINTER.DAX", "L\r\n");
   dir_.Write("KLAUSUR.TXT", "alt\r\n");
-  Print("F4\nF5\nEsc\n");
+  Print("F4\nSpace\nF5\nSpace\nEsc\n");
   EXPECT_FALSE(dir_.Exists("DRUCKER.PRN") && !Printed().empty());
-  EXPECT_FALSE(dir_.Exists("KLAUSUR.TXT"));
+  EXPECT_EQ(dir_.Read("KLAUSUR.TXT"), "alt\r\n");
   // 200 numbers are still an exam.
   numbers.pop_back();
   dir_.Write("KLAUSUR.NUR", ExamLines(numbers));
@@ -476,6 +517,39 @@ TEST_F(ComposerPrintout, AnExamOfMoreThan200NumbersIsNeitherPrintedNorWritten) {
   EXPECT_EQ(SplitCrLf(dir_.Read("KLAUSUR.TXT")).size(), 1u + 200u * 21u);
   // Each block: empty line, number line, rule, 18 lines of 78; then the reset.
   EXPECT_EQ(Printed().size(), 200u * (2 + 15 + 15 + 18 * 80) + 2);
+}
+
+TEST_F(ComposerPrintout, WithoutAnExamF4AndF5SayWhyNothingComesOut) {
+  struct Case {
+    const char* what;
+    std::string exam;  // empty: no KLAUSUR.NUR
+    std::string message;
+  } cases[] = {
+      {"no exam file", "", " Klausur-Datei nicht vorhanden..."},
+      {"201 numbers", ExamLines(std::vector<int>(201, 4)),
+       " Die Klausur hat mehr als 200 Fragen - mit F2 ansehen und kürzen... "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.exam.empty())
+      dir_.Remove("KLAUSUR.NUR");
+    else
+      dir_.Write("KLAUSUR.NUR", c.exam);
+    dir_.Write("KLAUSUR.TXT", "alt\r\n");
+    RunResult r = Print("F4\nsnapshot\nSpace\nF5\nsnapshot\nSpace\nsnapshot\nEsc\n");
+    ASSERT_GE(r.screens.size(), 3u);
+    int col = c.exam.empty() ? 24 : 6;
+    for (int i : {0, 1}) {
+      EXPECT_EQ(r.screens[static_cast<std::size_t>(i)].Text(23, col, static_cast<int>(services::Utf8ToCp437(c.message).size())),
+                c.message)
+          << i;
+      EXPECT_EQ(r.screens[static_cast<std::size_t>(i)].Attr(23, col), 79);
+    }
+    EXPECT_TRUE(r.screens[2].Contains("KLAUSUR-VORBEREITUNG"));
+    EXPECT_FALSE(r.screens[2].Contains("200 Fragen"));
+    EXPECT_FALSE(dir_.Exists("DRUCKER.PRN") && !Printed().empty());
+    EXPECT_EQ(dir_.Read("KLAUSUR.TXT"), "alt\r\n");
+  }
 }
 
 TEST_F(ComposerPrintout, PrinterSwitchedOffShowsTheWarningAndPrintsNothing) {

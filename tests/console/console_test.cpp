@@ -91,6 +91,32 @@ TEST(Console, SaveAndRestoreGiveBackTheExactCells) {
   EXPECT_EQ(ReadScreenText(10, 10, 3), "vor");
 }
 
+// Filling and printing go several cells at a time; every cell of the
+// rectangle or the text changes, none beside it, whatever the widths.
+TEST(Console, FillRectAndPrintAtTouchExactlyTheirCells) {
+  struct Rect {
+    int top, left, bottom, right;
+  };
+  for (Rect r : {Rect{2, 1, 24, 80}, Rect{3, 5, 4, 5}, Rect{1, 78, 3, 80}, Rect{25, 1, 25, 7}}) {
+    Fresh();
+    FillRect(r.top, r.left, r.bottom, r.right, 0xDB, 0x1E);
+    for (int row = 1; row <= kRows; ++row)
+      for (int col = 1; col <= kColumns; ++col) {
+        const bool inside = row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
+        ASSERT_EQ(ScreenCharAt(row, col), inside ? 0xDB : ' ') << row << "," << col;
+        ASSERT_EQ(ScreenAttrAt(row, col), inside ? 0x1E : 7) << row << "," << col;
+      }
+  }
+  for (std::size_t length = 0; length <= 9; ++length) {
+    Fresh();
+    const std::string text = std::string("abcdefghi").substr(0, length);
+    PrintAt(text, 7, 70, 0x4F);
+    EXPECT_EQ(ReadScreenText(7, 69, 11), " " + text + std::string(10 - length, ' ')) << length;
+    for (int col = 69; col <= 80; ++col)
+      EXPECT_EQ(ScreenAttrAt(7, col), col >= 70 && col < 70 + static_cast<int>(length) ? 0x4F : 7) << col;
+  }
+}
+
 TEST(Console, RestoreFromImageTakesRowsOfTheImageStride) {
   Fresh();
   ScreenImage image{};

@@ -36,13 +36,21 @@ TEST(TrainerTerminal, ShowsTheMainScreenWithItsColours) {
   EXPECT_EQ(cells[11][40].bg, 4);
 }
 
+// A terminal smaller than 80 x 25 is first asked to grow (tmux keeps its
+// pane's size); then it is refused with a hint how to get 25 rows.
 TEST(TrainerTerminal, TooSmallTerminalGetsAClearMessage) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  testsupport::WriteFixtureInstallation(dir);
-  TmuxSession tmux(dir.Path(), Trainer(), 60, 20);
-  EXPECT_EQ(tmux.WaitForExit(), 1);
-  EXPECT_TRUE(tmux.WaitFor("(dieses hat 60 x 20)", 2));
+  for (auto [cols, rows] : {std::pair{60, 20}, std::pair{80, 24}}) {
+    const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
+    SCOPED_TRACE(size);
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    TmuxSession tmux(dir.Path(), Trainer() + " 2>refusal", cols, rows);
+    EXPECT_EQ(tmux.WaitForExit(), 1);
+    const std::string refusal = dir.Read("refusal");
+    EXPECT_NE(refusal.find("mindestens 80 x 25 Zeichen (hier " + size + ")."), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("Bitte das Fenster auf 25 Zeilen vergrößern"), std::string::npos) << refusal;
+  }
 }
 
 TEST(TrainerTerminal, TerminalWithoutColoursIsRefused) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -73,12 +74,31 @@ TEST_F(DemoInstallation, EveryFileOfTheInstallationIsThere) {
   for (const char* name :
        {"FRAGEN.DAX", "HELP.DAX", "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX", "VERZ.DAX", "STICHWT.DAX",
         "GRAFIK.DAX", "KLAUSUR.NUR", "SATZ.DAX", "PRINTER.DAX", "FIKAT.CHR", "FIKAS.CHR", "bild.scr", "auswert.Scr",
-        "ANALYSE.SCR", "asci.scr", "fueger.scr", "BEDIENG.DAX", "VERZEICH.DAX", "sahelp.dax", "BEISPIEL.TXT"}) {
+        "ANALYSE.SCR", "asci.scr", "fueger.scr", "BEDIENG.DAX", "VERZEICH.DAX", "sahelp.dax", "BEISPIEL.TXT",
+        "LEHRER.DOC"}) {
     EXPECT_TRUE(services::FileExists(name)) << name;
     EXPECT_GT(services::FileSizeByName(name), 0) << name;
   }
   // A few information texts besides the exchange-format example.
   EXPECT_GE(services::FileCount("*.TXT"), 4);
+}
+
+TEST_F(DemoInstallation, TheLearnersTextsHoldNoTeachersNotes) {
+  // The learners' list shows every *.TXT: the notes for teachers (how to
+  // change questions, solutions, the exam) are kept under another name.
+  for (const std::string& name : services::ListFiles("*.TXT")) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Bytes(services::TrimRight(name)).find("LEHRKRÄFTE"_cp), std::string::npos);
+  }
+  EXPECT_NE(Bytes("LEHRER.DOC").find("HINWEISE FÜR LEHRKRÄFTE"_cp), std::string::npos);
+  // The texts that tell teachers how to edit name the suite's own
+  // conversion, not one that stops half-way.
+  for (const char* name : {"LEHRER.DOC", "BEISPIEL.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(Bytes(name).find("konfig --nach-utf8"), std::string::npos);
+    EXPECT_NE(Bytes(name).find("konfig --nach-cp437"), std::string::npos);
+    EXPECT_EQ(Bytes(name).find("iconv -f"), std::string::npos);
+  }
 }
 
 TEST_F(DemoInstallation, ProgramsThatWereBuiltStandBesideTheData) {
@@ -297,7 +317,7 @@ TEST_F(DemoInstallation, LetterheadsAreScrambledWithTheDefaultKeyAndHold13Lines)
 }
 
 TEST_F(DemoInstallation, TextsFitTheViewerAndTheHelpBox) {
-  for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX", "BEISPIEL.TXT"}) ExpectCp437CrLf(name, 78);
+  for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX", "BEISPIEL.TXT", "LEHRER.DOC"}) ExpectCp437CrLf(name, 78);
   for (const std::string& name : services::ListFiles("*.TXT")) ExpectCp437CrLf(services::TrimRight(name), 78);
   for (const char* name : {"BEDIENG.DAX", "VERZEICH.DAX"}) {
     const auto lines = services::SplitLines(Bytes(name));
@@ -312,6 +332,45 @@ TEST_F(DemoInstallation, TextsFitTheViewerAndTheHelpBox) {
   // Seven lines inside the statistics help box (columns 6 .. 75).
   ExpectCp437CrLf("sahelp.dax", 70);
   EXPECT_EQ(services::SplitLines(Bytes("sahelp.dax")).size(), 7u);
+}
+
+// The bytes a reader of the installation takes for something else than a
+// character: 26 ends a file, CR and LF end a line.  A text file holds CR
+// only before LF and LF only after CR; a file of fixed records (whose
+// fields the export writes as lines) holds none of the three.
+std::string FirstMisreadByte(const std::string& bytes, bool records) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char b = bytes[i];
+    const bool stray = b == 26 || (b == '\r' && (records || i + 1 == bytes.size() || bytes[i + 1] != '\n')) ||
+                       (b == '\n' && (records || i == 0 || bytes[i - 1] != '\r'));
+    if (stray) {
+      const int line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(i), '\n')) + 1;
+      return "byte " + std::to_string(static_cast<unsigned char>(b)) + " at offset " + std::to_string(i) +
+             " (line " + std::to_string(line) + ")";
+    }
+  }
+  return {};
+}
+
+TEST_F(DemoInstallation, NoFileHoldsAByteItsReaderTakesForAnEndOrALineBreak) {
+  const services::Settings defaults;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kDemo)) {
+    const std::string name = entry.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string ext = upper.substr(upper.find_last_of('.') == std::string::npos ? upper.size() : upper.find_last_of('.'));
+    // Programs, screen images and pictures are no text.
+    if (ext.empty() || ext == ".SCR" || ext == ".PCX") continue;
+    SCOPED_TRACE(name);
+    std::string bytes = Bytes(name);
+    if (ext == ".CHR") services::ScrambleBytes(bytes, defaults.scrambleKey, defaults.mixConstant);
+    const bool records = upper == "FRAGEN.DAX" || upper == "HELP.DAX" || upper == "STICHWT.DAX";
+    EXPECT_EQ(FirstMisreadByte(bytes, records), "");
+    ++checked;
+  }
+  // The bank, the line files, the manuals and the texts.
+  EXPECT_GE(checked, 20);
 }
 
 TEST_F(DemoInstallation, ExampleRecordIsAnImportableExchangeFile) {
@@ -403,6 +462,31 @@ TEST_F(DemoInstallation, StatisticsImageFramesTheFigures) {
     fields.push_back({"topic share", row, 75, 6, 78});
   }
   ExpectFieldsFramed("ANALYSE.SCR", fields);
+}
+
+// Every frame an image draws has its four corners: from a top-left
+// corner, the first top-right corner to its right on that row, the first
+// bottom-left corner below it in that column, and the bottom-right corner
+// where the two meet.  A panel that reaches the screen edge is no frame.
+TEST_F(DemoInstallation, EveryFrameOfTheScreenImagesIsClosed) {
+  const std::string topLeft = "┌╔"_cp, topRight = "┐╗"_cp, bottomLeft = "└╚"_cp, bottomRight = "┘╝"_cp;
+  auto is = [](const std::string& set, int ch) { return set.find(static_cast<char>(ch)) != std::string::npos; };
+  int frames = 0;
+  for (const char* name : {"bild.scr", "auswert.Scr", "ANALYSE.SCR", "asci.scr", "fueger.scr"}) {
+    const console::ScreenImage image = LoadImage(name);
+    for (int row = 1; row <= console::kRows; ++row)
+      for (int col = 1; col <= console::kColumns; ++col) {
+        if (!is(topLeft, At(image, row, col).ch)) continue;
+        ++frames;
+        int right = col + 1, bottom = row + 1;
+        while (right <= console::kColumns && !is(topRight, At(image, row, right).ch)) ++right;
+        while (bottom <= console::kRows && !is(bottomLeft, At(image, bottom, col).ch)) ++bottom;
+        const bool closed = right <= console::kColumns && bottom <= console::kRows &&
+                            is(bottomRight, At(image, bottom, right).ch);
+        EXPECT_TRUE(closed) << name << ": the frame from (" << row << ", " << col << ") is open";
+      }
+  }
+  EXPECT_GE(frames, 6);
 }
 
 TEST_F(DemoInstallation, ToolImagesLeaveRoomForTheProgressLines) {

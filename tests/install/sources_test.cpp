@@ -135,6 +135,10 @@ TEST(TextSource, LimitsAndUnmappableCharactersStopTheBuild) {
       {"euro sign", "ok\n5 €\n", {}, 2},
       {"tab", "a\tb\n", {}, 1},
       {"broken UTF-8", std::string("a\n\xC3(\n"), {}, 2},
+      // Glyphs whose bytes the readers take as the end or a line end.
+      {"arrow right, byte 26", "a\nmit ← und → wählen\n", {}, 2},
+      {"note, byte 13", "♪\n", {}, 1},
+      {"inverse circle, byte 10", "a\nb\nc ◙\n", {}, 3},
   };
   for (const Case& c : cases) {
     try {

@@ -102,6 +102,32 @@ TEST_F(Login, KnownUsers) {
   }
 }
 
+// A name that differs from a registered one only in case is that learner:
+// no second registration (the two would share one personal error file),
+// the password decides, and the registered spelling is used.
+TEST_F(Login, NamesDifferingInCaseAreOneLearner) {
+  const std::string users = "Hans          h1\r\nJürgen        j1\r\n"_cp;
+  struct Case {
+    const char* keys;
+    int state;
+    const char* user;
+  };
+  const Case cases[] = {
+      {"text HANS\nEnter\ntext h1\nEnter", trainer::kLoggedIn, "Hans"},
+      {"text hANs\nEnter\ntext h1\nEnter", trainer::kLoggedIn, "Hans"},
+      {"text JÜRGEN\nEnter\ntext j1\nEnter", trainer::kLoggedIn, "Jürgen"},
+      {"text HANS\nEnter\ntext other\nEnter\nSpace", trainer::kNotLoggedIn, "HANS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteUserFile(users);
+    RunLogin(c.keys);
+    EXPECT_EQ(Trainer().loginState, c.state);
+    EXPECT_EQ(Trainer().currentUser, services::Utf8ToCp437(c.user));
+    EXPECT_EQ(UserFilePlain(), users);  // never registered a second time
+  }
+}
+
 TEST_F(Login, ShortestPasswordAndLongestName) {
   RunLogin("text abcdefghijk\nEnter\ntext 7\nEnter\ntext j");
   EXPECT_EQ(UserFilePlain(), "Abcdefghijk   7\r\n");

@@ -2,9 +2,13 @@
 // private tmux server at 80 x 25.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "services/cp437.h"
@@ -134,6 +138,117 @@ TEST(ShellTerminal, CrashGivesTheTerminalBack) {
     EXPECT_EQ(tmux.WaitForExit(), 128 + sig);
     EXPECT_FALSE(ScreenHas(tmux, "MENÜAUSWAHL"));
   }
+}
+
+// The picture viewer never outlives the trainer: whether the trainer is
+// ended by a signal it handles or killed outright, the viewer it waits for
+// ends with it, and the terminal is given back.
+TEST(ShellTerminal, TheViewerEndsWithTheTrainer) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (testsupport::TitleKey().empty()) GTEST_SKIP() << "no viewer built";
+  for (int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    // The shell stays after the trainer, as a login shell would: nothing
+    // but the trainer's end can end the viewer.
+    TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a; sleep 8");
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    const int trainer = tmux.ProgramPid();
+    ASSERT_GT(trainer, 0);
+    int viewer = 0;
+    std::ifstream("/proc/" + std::to_string(trainer) + "/task/" + std::to_string(trainer) + "/children") >> viewer;
+    ASSERT_GT(viewer, 0) << "the viewer runs as the trainer's child";
+    ::kill(trainer, sig);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      // A zombie has ended too; its parent (the init process) reaps it.
+      std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+      std::string pid, name, state;
+      gone = !(stat >> pid >> name >> state) || state == "Z";
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "viewer " << viewer << " still runs";
+  }
+}
+
+// A window larger than 80 x 25 shows the screen in its middle; one shrunk
+// below 80 x 25 shows a notice instead of a cut-off screen, and the whole
+// screen comes back when it grows again.
+TEST(ShellTerminal, WindowSizes) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a", 100, 31);
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  auto rows = tmux.Capture();
+  ASSERT_GE(rows.size(), 28u);
+  // Three rows above, ten columns left of the screen: its row 1 is row 4,
+  // its row 25 is row 28.
+  auto blank = [](const std::string& row) { return row.find_first_not_of(' ') == std::string::npos; };
+  EXPECT_TRUE(blank(rows[2]));
+  EXPECT_EQ(rows[3].find("ANMELDUNG"), 11u);
+  EXPECT_EQ(rows[27].find("MENÜAUSWAHL"), 10u + 17u);  // a byte offset: "│" takes three
+  EXPECT_TRUE(blank(rows[28]));
+
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(tmux.WaitFor("Das Fenster ist zu klein: 70 x 20 Zeichen."));
+  EXPECT_FALSE(ScreenHas(tmux, "MENÜAUSWAHL"));
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  EXPECT_FALSE(ScreenHas(tmux, "zu klein"));
+  EXPECT_EQ(tmux.Capture()[0].find("ANMELDUNG"), 1u);
+}
+
+// A terminal of 80 x 24 that honours the request to grow (xterm with its
+// window operations allowed) becomes 80 x 25 and the trainer runs in it.
+TEST(ShellTerminal, TwentyFourRowsGrowWhenTheTerminalHonoursTheRequest) {
+  if (std::system("command -v xterm >/dev/null && command -v Xvfb >/dev/null") != 0)
+    GTEST_SKIP() << "xterm and Xvfb are not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  // Xvfb picks a free display itself and names it.
+  const std::string display = dir.File("display"), xpid = dir.File("xvfb.pid");
+  ASSERT_EQ(std::system(("Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>" + display +
+                         " >/dev/null 2>&1 & echo $! >" + xpid)
+                            .c_str()),
+            0);
+  std::string number;
+  for (int i = 0; i < 100 && number.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream(display) >> number;
+  }
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string trainerPid = dir.File("trainer.pid");
+  const std::string command = "cd " + dir.Path() + " && DISPLAY=:" + number +
+                              " xterm -xrm 'XTerm*allowWindowOps: true' -geometry 80x24 -e sh -c 'echo $$ >" +
+                              trainerPid + "; LANG=C.UTF-8 exec " + testsupport::BinDir() + "/sapi_5a' & echo $! >" +
+                              dir.File("xterm.pid");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int pid = 0;
+  for (int i = 0; i < 100 && pid == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream(trainerPid) >> pid;
+  }
+  ASSERT_GT(pid, 0);
+  struct winsize ws {};
+  for (int i = 0; i < 60 && ws.ws_row != 25; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), O_RDONLY | O_NOCTTY);
+    if (fd >= 0) {
+      ::ioctl(fd, TIOCGWINSZ, &ws);
+      ::close(fd);
+    }
+  }
+  EXPECT_EQ(ws.ws_row, 25);
+  EXPECT_EQ(ws.ws_col, 80);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(::kill(pid, 0), 0) << "the trainer refused the terminal";
+  std::system(("kill $(cat " + dir.File("xterm.pid") + ") $(cat " + xpid + ") 2>/dev/null").c_str());
 }
 
 }  // namespace

@@ -157,4 +157,27 @@ TEST_F(Viewer, ChooseTextFile) {
   EXPECT_EQ(names[0].size(), 12u);
 }
 
+TEST_F(Viewer, ThePreparedExamIsNeverOffered) {
+  console::DisplayConfig config;
+  std::string result = "stale";
+  // The composer's text of the exam alone: the chooser has nothing to show.
+  dir_.Write("KLAUSUR.TXT", "Frage-Nr:  1 \r\n");
+  Keys("");
+  console::Locate(4, 36);
+  ASSERT_TRUE(Returns([&] { trainer::ChooseTextFile("*.TXT", result, config); }));
+  EXPECT_EQ(result, "");
+  // Beside other texts it is left out of the list, in any case of its name.
+  dir_.Remove("KLAUSUR.TXT");
+  dir_.Write("klausur.txt", "Frage-Nr:  1 \r\n");
+  dir_.Write("EINS.TXT", "1\r\n");
+  Keys("snapshot\nDown\nEnter");
+  console::Locate(4, 36);
+  ASSERT_TRUE(Returns([&] { trainer::ChooseTextFile("*.TXT", result, config); }));
+  EXPECT_EQ(result, "EINS.TXT    ");
+  auto s = Snapshots().at(0);
+  EXPECT_EQ(s.Text(5, 38, 12), "EINS.TXT    ");
+  EXPECT_EQ(s.Text(6, 36, 1), "╚");
+  EXPECT_FALSE(s.Contains("KLAUSUR"));
+}
+
 }  // namespace

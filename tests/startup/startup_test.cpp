@@ -170,4 +170,44 @@ TEST_F(Startup, MonochromeDisplayIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(dir_.Exists("MASTER.DAX"));
 }
 
+// Scripted runs that cannot start: each ends with the status of a bad key
+// script and a reason on standard error, never by running out of keys, an
+// endless read or an uncaught exception.
+TEST_F(Startup, BadScriptsEndWithStatusTwo) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    const char* time;
+  };
+  const std::string here = dir_.Path();
+  const Case cases[] = {
+      {"directory", {{"SAPIENTRON_KEYS", here}}, "22.12.2026 09:00:00"},
+      {"endless device", {{"SAPIENTRON_KEYS", "/dev/zero"}}, "22.12.2026 09:00:00"},
+      {"missing file", {{"SAPIENTRON_KEYS", here + "/nothing"}}, "22.12.2026 09:00:00"},
+      {"no such day", {}, "31.02.2026 09:00:00"},
+      {"month 13", {}, "01.13.2026 09:00:00"},
+      {"hour 24", {}, "01.01.2026 24:00:00"},
+      {"trailing text", {}, "01.01.2026 09:00:00 x"},
+      {"year 0", {}, "01.01.0000 09:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey(), c.time, c.env);
+    EXPECT_EQ(run.status, 2) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("SAPIENTRON_"), std::string::npos);
+  }
+}
+
+// Early years are good moments of the scripted clock: the date on the
+// status line keeps its form.
+TEST_F(Startup, EarlyYearsOfTheScriptedClock) {
+  for (const char* time : {"01.01.0001 09:00:00", "24.12.0999 09:00:00"}) {
+    SCOPED_TRACE(time);
+    auto run = RunScripted("sapi_5a", dir_, testsupport::TitleKey(), time);
+    EXPECT_EQ(run.status, 3) << run.errorOutput;
+    ASSERT_FALSE(run.screens.empty());
+    EXPECT_EQ(run.Final().Text(25, 3, 8), std::string(time).substr(0, 6) + std::string(time).substr(8, 2));
+  }
+}
+
 }  // namespace

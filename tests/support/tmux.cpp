@@ -122,6 +122,10 @@ int TmuxSession::ProgramPid() {
   return -1;
 }
 
+void TmuxSession::Resize(int width, int height) {
+  Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
 std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, int width) {
   std::vector<std::vector<TermCell>> rows;
   std::vector<TermCell> row;

@@ -37,6 +37,8 @@ class TmuxSession {
   int WaitForExit(double seconds = 10);
   // The process id of the program in the pane.
   int ProgramPid();
+  // Changes the size of the window, as a user dragging its corner would.
+  void Resize(int width, int height);
 
  private:
   std::string Tmux(const std::string& args);

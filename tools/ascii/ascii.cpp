@@ -1,5 +1,6 @@
 #include "tools/ascii/ascii.h"
 
+#include <algorithm>
 #include <string>
 
 #include "bank/exchange.h"
@@ -114,13 +115,15 @@ ExportOutcome ExportBank() {
   for (int n = 1; n <= static_cast<int>(topics.size()); ++n) {
     const bank::TopicEntry& topic = topics[static_cast<std::size_t>(n - 1)];
     std::string text;
+    // One buffer a file, grown once: a record's text is at most 2 600 bytes.
+    const int first = std::max<int>(topic.firstQuestion, 1), last = std::min<int>(topic.lastQuestion, count);
+    if (last >= first) text.reserve(static_cast<std::size_t>(last - first + 1) * 2600);
     for (int r = topic.firstQuestion; r <= topic.lastQuestion; ++r) {
       if (r < 1 || r > count) continue;  // no record has that number
       std::size_t qAt = static_cast<std::size_t>(r - 1) * bank::kQuestionRecordSize;
       std::size_t hAt = static_cast<std::size_t>(r - 1) * bank::kHelpRecordSize;
-      bank::BankRecord record{bank::QuestionFromBytes(q.substr(qAt, bank::kQuestionRecordSize)),
-                              bank::HelpFromBytes(hAt < h.size() ? h.substr(hAt, bank::kHelpRecordSize) : "")};
-      text += bank::ExchangeRecordText(record, r);
+      bank::AppendExchangeRecordText(text, q.substr(qAt, bank::kQuestionRecordSize),
+                                     hAt < h.size() ? h.substr(hAt, bank::kHelpRecordSize) : std::string_view(), r);
       ShowProgress(n, r);
     }
     if (!text.empty() && !services::ReplaceFile(bank::ExchangeFileName(n), text))

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "console/console.h"
@@ -15,6 +16,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "tools/konfig/edittext.h"
 #include "toolkit/menuaction.h"
 #include "toolkit/vertmenu.h"
 
@@ -91,6 +93,44 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// The edit could not be kept: why, on row 22, and the choice on row 23.
+// True for J (the editor opens the same working copy again), false for N
+// (the copy is discarded, the file stays as it is).
+bool EditAgain(const std::string& why) {
+  console::PrintAt(Padded(" " + why.substr(0, 76) + " ", 80), 22, 1, kWarnAttr);
+  console::PrintAt(Padded(" J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN (DATEI BLEIBT UNVERÄNDERT)"_cp, 80), 23,
+                   1, kWarnAttr);
+  for (;;) {
+    int k = console::WaitKey();
+    if (k == 'J' || k == 'j') return true;
+    if (k == 'N' || k == 'n') return false;
+  }
+}
+
+// The working copy the editor opens: UTF-8 in a directory of its own.
+struct WorkingCopy {
+  std::string dir, path;
+  ~WorkingCopy() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+bool WriteCopy(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::optional<std::string> ReadCopy(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 void ChooseTextFile() {
   int current = 0;
   for (;;) {
@@ -130,9 +170,10 @@ std::string FindProgram(std::string_view name) {
 std::vector<std::string> EditableFiles() {
   std::vector<std::string> files = {"SATZ.DAX",    "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX",
                                     "GRAFIK.DAX",  "VERZ.DAX",   "PRINTER.DAX"};
-  // The information texts, and the exported topic files that teachers
+  // The information texts, the teachers' notes (*.DOC, kept out of the
+  // learners' list of texts), and the exported topic files that teachers
   // edit before an import (code page 437 with CR LF like the rest).
-  for (const char* pattern : {"*.TXT", "THEMA*.ASC"}) {
+  for (const char* pattern : {"*.TXT", "*.DOC", "THEMA*.ASC"}) {
     std::vector<std::string> found;
     for (auto name : services::ListFiles(pattern)) {
       while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -159,39 +200,6 @@ std::vector<std::string> EditorCommand() {
   return words;
 }
 
-std::string ForEditing(std::string_view cp437) {
-  std::string lf;
-  lf.reserve(cp437.size());
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    if (cp437[i] == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
-    lf.push_back(cp437[i]);
-  }
-  return services::Cp437ToUtf8(lf, false);
-}
-
-EditedText FromEditing(std::string_view utf8) {
-  EditedText out;
-  out.cp437.reserve(utf8.size());
-  int line = 1;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = services::DecodeUtf8(utf8, pos);
-    if (cp == U'\r' && pos < utf8.size() && utf8[pos] == '\n') continue;  // CR LF: the LF writes both
-    if (cp == U'\n') {
-      out.cp437 += "\r\n";
-      ++line;
-      continue;
-    }
-    int c = services::UnicodeToCp437(cp);
-    if (c < 0) {
-      if (out.badLine == 0) out.badLine = line;
-      continue;
-    }
-    out.cp437.push_back(static_cast<char>(c));
-  }
-  return out;
-}
-
 std::string EditFile(const std::string& name) {
   auto editor = EditorCommand();
   if (editor.empty()) return "KEIN EDITOR GEFUNDEN - BITTE VISUAL ODER EDITOR SETZEN"_cp;
@@ -200,46 +208,41 @@ std::string EditFile(const std::string& name) {
   // and saving it would put the edit in place of the unread content.
   if (!original && services::LastErrorCode() != services::kFileNotFound)
     return "DATEI NICHT LESBAR: "_cp + services::ErrorText(services::LastErrorCode());
-  std::string before = ForEditing(original.value_or(""));
+  const std::string before = ForEditing(original.value_or(""));
   char dirTemplate[] = "/tmp/sapientron-edit-XXXXXX";
   if (!::mkdtemp(dirTemplate)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
-  std::string dir = dirTemplate;
-  std::string copy = dir + "/" + services::Cp437ToUtf8(name);
-  bool copied;
-  {
-    std::ofstream out(copy, std::ios::binary);
-    out << before;
-    out.close();
-    copied = static_cast<bool>(out);
-  }
+  WorkingCopy copy{dirTemplate, std::string(dirTemplate) + "/" + services::Cp437ToUtf8(name)};
   // An incomplete working copy would come back as a cut file.
-  if (!copied) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
-  }
+  if (!WriteCopy(copy.path, before)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
   std::vector<std::string> args(editor.begin() + 1, editor.end());
-  args.push_back(copy);
-  int rc = console::RunChildProgram(editor[0], args);
-  std::string after;
-  {
-    std::ifstream in(copy, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    after = ss.str();
+  args.push_back(copy.path);
+  for (;;) {
+    const int rc = console::RunChildProgram(editor[0], args);
+    if (rc < 0) return "DER EDITOR KONNTE NICHT GESTARTET WERDEN"_cp;
+    const auto after = ReadCopy(copy.path);
+    std::string why;
+    if (!after) {
+      why = "DIE ARBEITSKOPIE IST NICHT MEHR DA"_cp;
+    } else if (*after == before) {
+      return rc == 0 ? std::string{} : "DER EDITOR MELDET EINEN FEHLER - DATEI UNVERÄNDERT"_cp;
+    } else if (rc != 0) {
+      why = "DER EDITOR MELDET EINEN FEHLER"_cp;
+    } else {
+      const EditedText edited = FromEditing(*after);
+      if (edited.refusal != Refusal::kNone) {
+        why = RefusalText(edited);
+      } else if (!original && edited.cp437.empty()) {
+        return {};
+      } else if (services::ReplaceFile(name, edited.cp437)) {
+        return {};
+      } else {
+        why = "DATEI NICHT GESCHRIEBEN: "_cp + services::ErrorText(services::LastErrorCode());
+      }
+    }
+    if (!EditAgain(why)) return {};
+    // A copy the editor removed is made again from the file.
+    if (!after && !WriteCopy(copy.path, before)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  if (rc < 0) return "DER EDITOR KONNTE NICHT GESTARTET WERDEN"_cp;
-  if (rc != 0) return "DER EDITOR MELDET EINEN FEHLER - DATEI UNVERÄNDERT"_cp;
-  if (after == before) return {};
-  EditedText edited = FromEditing(after);
-  if (edited.badLine > 0)
-    return "ZEILE "_cp + std::to_string(edited.badLine) + ": ZEICHEN OHNE CP437-FORM - DATEI UNVERÄNDERT"_cp;
-  if (!original && edited.cp437.empty()) return {};
-  if (!services::ReplaceFile(name, edited.cp437))
-    return "DATEI NICHT GESCHRIEBEN: "_cp + services::ErrorText(services::LastErrorCode());
-  return {};
 }
 
 int RunKonfig() {

@@ -27,7 +27,8 @@ const std::vector<MenuProgram>& MenuPrograms();
 std::string FindProgram(std::string_view name);
 
 // The text files of the installation offered for editing: the fixed data
-// files, then every *.TXT of the directory.
+// files, then every *.TXT, *.DOC (the teachers' notes) and THEMA*.ASC of
+// the directory.
 std::vector<std::string> EditableFiles();
 
 // The editor: the words of VISUAL, else of EDITOR, else "vi", split at
@@ -35,20 +36,13 @@ std::vector<std::string> EditableFiles();
 // when the program cannot be found.
 std::vector<std::string> EditorCommand();
 
-// CP437 text with CR LF line ends -> UTF-8 with LF line ends, for editing.
-std::string ForEditing(std::string_view cp437);
-// The edited UTF-8 text -> CP437 with CR LF line ends.  badLine is the
-// first line (from 1) holding a character without a CP437 form; the text is
-// then not usable.
-struct EditedText {
-  std::string cp437;
-  int badLine = 0;
-};
-EditedText FromEditing(std::string_view utf8);
-
-// Opens name in the editor and writes the edited text back (whole file
-// replaced) when it changed.  Returns a message for the user (CP437), or
-// empty when all went well.
+// Opens name in the editor (on a UTF-8 working copy) and writes the edited
+// text back (whole file replaced) when it changed.  When the edit cannot
+// be kept (the editor failed, the text holds what the file cannot hold,
+// the file cannot be written) the user is told why and chooses between
+// editing the same copy again and discarding it.  Returns a message for
+// the user (CP437), or empty when all went well or the edit was
+// discarded.
 std::string EditFile(const std::string& name);
 
 }  // namespace konfig

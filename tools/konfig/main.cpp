@@ -1,4 +1,12 @@
+#include <string>
+#include <vector>
+
 #include "console/runtime.h"
+#include "tools/konfig/convert.h"
 #include "tools/konfig/konfig.h"
 
-int main() { return console::RunProgram(konfig::RunKonfig); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) return konfig::RunConversion(args);
+  return console::RunProgram(konfig::RunKonfig);
+}

@@ -25,10 +25,6 @@ const std::string& Blanks25() {
   static const std::string text(25, ' ');
   return text;
 }
-const std::string& PageFill() {
-  static const std::string text(1840, "█"_cp[0]);
-  return text;
-}
 
 void DrawListFrame() {
   PrintAt(" Name           Datum    Uhr     Thema    Fragen   Dauer   Fehler  Punkte  Note ", 1, 1, 31);
@@ -85,7 +81,7 @@ bool ShowLine(std::string_view line, const LogFields& e, int& pageLine) {
   if (pageLine < kLinesPerPage) return true;
   const std::string k = WaitAnyKey();
   if (k.size() == 1 && k[0] == key::kEsc) return false;
-  PrintAt(PageFill(), 2, 1, 7);
+  FillRect(2, 1, 24, kColumns, "█"_cp[0], 7);
   pageLine = 0;
   return true;
 }

@@ -74,6 +74,7 @@ void Register() {
   }
   auto entry = FindUser(t.currentUser);
   if (entry && entry->password == t.currentPassword) {
+    t.currentUser = entry->name;
     t.loginState = kLoggedIn;
   } else {
     t.loginState = kNotLoggedIn;
@@ -145,7 +146,7 @@ std::optional<UserEntry> FindUser(std::string_view name) {
   if (!lines) return std::nullopt;
   for (const auto& line : *lines) {
     UserEntry e = ParseUserLine(line);
-    if (e.name == name) return e;
+    if (services::SameName(e.name, name)) return e;
   }
   return std::nullopt;
 }
@@ -211,13 +212,16 @@ void VerifyUser() {
   std::optional<UserEntry> found;
   for (const auto& line : *lines) {
     UserEntry e = ParseUserLine(line);
-    if (e.name == t.currentUser) {
+    if (services::SameName(e.name, t.currentUser)) {
       found = e;
       break;
     }
   }
   if (found) {
+    // A name that differs only in case is the same learner (they share the
+    // personal error file): the registered spelling is used from here on.
     if (found->password == t.currentPassword) {
+      t.currentUser = found->name;
       t.loginState = kLoggedIn;
     } else {
       t.loginState = kNotLoggedIn;
@@ -254,7 +258,7 @@ void CheckListAccess() {
   if (auto lines = UserLines()) {
     for (const auto& line : *lines) {
       UserEntry e = ParseUserLine(line);
-      if (e.name != t.currentUser) continue;
+      if (!services::SameName(e.name, t.currentUser)) continue;
       if (e.password == t.currentPassword) {
         t.loginState = kLoggedIn;
       } else {

@@ -36,12 +36,19 @@ void DrawStatusLine(int topLine) {
   PrintAt(text, 25, 1, 31);
 }
 
+// The prepared exam as text (written by the composer beside the bank):
+// the learners must not read it before they sit it.
+bool NotForLearners(const std::string& listedName) {
+  return services::MatchesPattern("KLAUSUR.TXT", services::TrimRight(listedName));
+}
+
 }  // namespace
 
 void ChooseTextFile(std::string_view pattern, std::string& result, DisplayConfig& config) {
   result.clear();
   if (services::FileCount(pattern) == 0) return;
   std::vector<std::string> list = services::ListFiles(pattern);
+  std::erase_if(list, [](const std::string& name) { return NotForLearners(name); });
   if (list.empty()) return;
   int choice = 1;
   int action = toolkit::action::kOpen;
