@@ -70,6 +70,10 @@ PtyProcess StartInPty(const std::vector<std::string>& argv) {
   return p;
 }
 
+void SignalProgram(pid_t pid, int sig) {
+  if (pid > 0) ::kill(pid, sig);
+}
+
 void SignalProcessGroup(pid_t pid, int sig) {
   if (pid > 0) ::kill(-pid, sig);
 }

@@ -18,6 +18,9 @@ struct PtyProcess {
 // that cannot be run ends at once with status 127.
 PtyProcess StartInPty(const std::vector<std::string>& argv);
 
+// Sends sig to the program alone, as a terminal's hang-up reaches it: the
+// program then ends what it started itself.
+void SignalProgram(pid_t pid, int sig);
 // Sends sig to the program and everything it started in its session.
 void SignalProcessGroup(pid_t pid, int sig);
 

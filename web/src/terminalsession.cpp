@@ -144,7 +144,7 @@ void TerminalSession::ArmIdleTimer() {
 void TerminalSession::EndProgram(const std::string& cause) {
   if (!programRunning_ || !cause_.empty()) return;
   cause_ = cause;
-  SignalProcessGroup(pid_, SIGHUP);
+  SignalProgram(pid_, SIGHUP);
   grace_.expires_after(kGrace);
   grace_.async_wait([self = shared_from_this()](beast::error_code ec) {
     if (!ec && self->programRunning_) SignalProcessGroup(self->pid_, SIGKILL);
@@ -158,6 +158,8 @@ void TerminalSession::Stop(const std::string& cause) {
 
 void TerminalSession::ProgramEnded(int waitStatus) {
   programRunning_ = false;
+  // Whatever the program left running in its session goes with it.
+  SignalProcessGroup(pid_, SIGKILL);
   idle_.cancel();
   grace_.cancel();
   LogLine(client_, "Sitzung beendet: " + (cause_.empty() ? std::string("Programm beendet") : cause_) + ", " +

@@ -80,7 +80,7 @@ TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
   testsupport::TempDir dir;
   for (bool lost : {false, true}) {
     SCOPED_TRACE(lost ? "lost" : "closed");
-    // The trainer ends at the hang-up.
+    // The trainer ends at the hang-up, and so does the viewer it started.
     {
       testsupport::WriteFixtureInstallation(dir);
       ServerProcess server(dir.Path(), {});
@@ -92,8 +92,11 @@ TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
       ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(Prozess (\d+))")));
       const pid_t trainer = std::stoi(m[1]);
       ASSERT_TRUE(c.WaitFor("Taste")) << c.Output();  // the title picture waits
+      const pid_t viewer = webtest::FirstChild(trainer);
+      ASSERT_GT(viewer, 0) << "the viewer of the title picture";
       lost ? c.Drop() : c.Close();
       EXPECT_TRUE(webtest::ProcessGone(trainer, 5));
+      EXPECT_TRUE(webtest::ProcessGone(viewer, 5));
       EXPECT_TRUE(server.WaitForLog(std::string("Sitzung beendet: Verbindung ") + (lost ? "verloren" : "geschlossen") +
                                     ", Signal 1"))
           << server.Log();

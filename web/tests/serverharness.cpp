@@ -221,6 +221,13 @@ int UpgradeStatus(unsigned short port, const std::string& origin) {
   return Request(port, req).first;
 }
 
+pid_t FirstChild(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
 bool ProcessGone(pid_t pid, double seconds) {
   for (double t = 0; t < seconds; t += 0.05) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -66,6 +66,9 @@ std::pair<int, std::string> Get(unsigned short port, const std::string& target);
 // header (none when empty): 101 when a session would be opened.
 int UpgradeStatus(unsigned short port, const std::string& origin);
 
+// The first child process of pid, or -1.
+pid_t FirstChild(pid_t pid);
+
 // True when the process has ended (or is only a zombie) within seconds.
 bool ProcessGone(pid_t pid, double seconds);
 

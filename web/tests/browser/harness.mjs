@@ -111,6 +111,30 @@ export async function waitForText(page, text, timeout = 15000) {
   }
 }
 
+// Rows 1 to 24 joined: the screen without the status line, whose clock
+// changes by itself.
+export async function screenAboveStatus(page) {
+  return (await screenRows(page)).slice(0, 24).join('\n');
+}
+
+// Waits until rows 1 to 24 differ from before (a screenAboveStatus) and
+// then stay as they are for a moment: a program's answer to a key may come
+// in more than one piece.
+export async function waitForChange(page, before, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let now;
+  while ((now = await screenAboveStatus(page)) === before) {
+    if (Date.now() > end) throw new Error(`the screen did not change:\n${before}`);
+    await sleep(50);
+  }
+  for (;;) {
+    await sleep(300);
+    const later = await screenAboveStatus(page);
+    if (later === now) return;
+    now = later;
+  }
+}
+
 // A key with modifiers, as puppeteer names keys ("F1", "Alt+a", "Control+End").
 export async function press(page, combo) {
   const parts = combo.split('+');

@@ -23,11 +23,15 @@ export async function register(page, name) {
   await h.waitForText(page, 'MENÜAUSWAHL');
 }
 
-// Opens the PRÜFUNG drop-down from wherever the menu bar stands.
+// Opens the PRÜFUNG drop-down from wherever the menu bar stands: one step
+// to the right at a time, each waited for, until it is open.
 export async function openExamMenu(page) {
-  for (let i = 0; i < 6 && !(await h.screenRows(page)).some((r) => r.includes('GESAMTPRÜFUNG')); ++i) {
+  const open = (rows) => rows.some((r) => r.includes('GESAMTPRÜFUNG'));
+  for (let i = 0; i < 6; ++i) {
+    const before = await h.screenAboveStatus(page);
+    if (open(before.split('\n'))) return;
     await h.press(page, 'ArrowRight');
-    await h.sleep(200);
+    await h.waitForChange(page, before);
   }
   await h.waitForText(page, 'GESAMTPRÜFUNG');
 }
