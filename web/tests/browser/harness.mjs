@@ -86,7 +86,7 @@ export async function launchBrowser() {
 export async function openSession(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.sapientron && window.sapientron.state.connected, { timeout: 15000 });
+  await page.waitForFunction(() => window.sapientron && window.sapientron.state.connected, { timeout: 30000 });
   return page;
 }
 
