@@ -106,7 +106,7 @@ async function startBrowserSide(page) {
       await page.evaluate((t, p) => { Object.assign(window.bench, { wanted: t, present: p, result: null }); }, text,
         present);
       await h.press(page, key);
-      await page.waitForFunction(() => window.bench.result !== null, { timeout: 10000 });
+      await h.waitInPage(page, () => window.bench.result !== null);
       return page.evaluate(() => window.bench.result);
     },
   };

@@ -82,11 +82,17 @@ export async function launchBrowser() {
   return browser;
 }
 
+// Waits until fn is true in the page.  It asks on a timer: a tab in the
+// background draws no frames, so waiting for frames would never end.
+export function waitInPage(page, fn, timeout = 15000) {
+  return page.waitForFunction(fn, { timeout, polling: 50 });
+}
+
 // A new page with a session of the server.
 export async function openSession(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.sapientron && window.sapientron.state.connected, { timeout: 30000 });
+  await waitInPage(page, () => window.sapientron && window.sapientron.state.connected, 30000);
   return page;
 }
 

@@ -20,14 +20,14 @@ test('the page tells when all places are taken and when the program has ended', 
 
     const second = await browser.newPage();
     await second.goto(server.url);
-    await second.waitForFunction(() => window.sapientron.state.ended, { timeout: 15000 });
+    await h.waitInPage(second, () => window.sapientron.state.ended);
     assert.equal(await notice(second), 'Alle 1 Plätze sind belegt. Bitte später noch einmal versuchen.');
     assert.equal(await second.evaluate(() => document.getElementById('bildschirm').hidden), true);
 
     // A key ends the test program: its last screen stays, with the message.
     await first.bringToFront();
     await h.press(first, 'Enter');
-    await first.waitForFunction(() => window.sapientron.state.ended, { timeout: 15000 });
+    await h.waitInPage(first, () => window.sapientron.state.ended);
     assert.equal(await notice(first), 'Das Programm ist beendet.');
     assert.ok((await h.screenRows(first)).some((r) => r.includes('Terminal 80x25')));
     let prompted = false;
