@@ -65,7 +65,7 @@ struct OpenForReading {
 bool AppendRecord(std::string_view file, std::string_view bytes, int recordSize) {
   services::SetErrorCode(0);
   std::string path = services::PathForWriting(file);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = services::OpenDataFile(path, O_RDWR | O_CREAT);
   if (fd < 0) {
     services::SetErrorCode(services::CodeFromErrno(errno));
     return false;

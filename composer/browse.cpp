@@ -148,6 +148,13 @@ void FinishReview() {
     RemoveIfPresent(kReviewFile);
     return;
   }
+  // A read-only exam stays as it is, also when every question was dropped.
+  if (!services::WritableInPlace(kExamFile)) {
+    int code = services::LastErrorCode();
+    RemoveIfPresent(kReviewFile);
+    HandleFileError(code, kOpOther);
+    return;
+  }
   if (!services::FileExists(kReviewFile)) {
     RemoveIfPresent(kExamFile);
     return;
@@ -188,6 +195,7 @@ void BrowseQuestions(BrowseMode mode) {
       if (!AppendExamNumber(kReviewFile, n, kOpAppendReview)) st.reviewAppendFailed = true;
     } else {
       if (single) {
+        if (!services::WritableInPlace(kExamFile)) HandleFileError(services::LastErrorCode(), kOpOther);
         RemoveIfPresent(kExamFile);
         st.marked = 0;
       }

@@ -1,5 +1,9 @@
 // klausur: the exam composer of SAPIENTRON.
 #include "composer/composer.h"
 #include "console/runtime.h"
+#include "services/recovery.h"
 
-int main() { return console::RunProgram(composer::RunComposer); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(composer::RunComposer);
+}

@@ -114,7 +114,7 @@ void PrintExam() {
   console::SaveRect(1, 1, console::kRows, console::kColumns, saved);
   if (!services::CheckPrinter(kPrinterPort)) {
     console::PlayNotes("L32O3EC");
-    Write("  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ", 23, 5, 207);
+    Write(services::PrinterNotReadyText(kPrinterPort), 23, 5, 207);
     WaitAnyKey();
     console::RestoreRect(1, 1, console::kRows, console::kColumns, saved);
     return;

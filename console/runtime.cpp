@@ -25,7 +25,7 @@ void Install(std::unique_ptr<Backend> backend) {
 }
 
 std::unique_ptr<Backend> BackendFromEnvironment() {
-  if (const char* keys = std::getenv("SAPIENTRON_KEYS"); keys && *keys) return ScriptedBackend::FromEnvironment();
+  if (const char* keys = ::secure_getenv("SAPIENTRON_KEYS"); keys && *keys) return ScriptedBackend::FromEnvironment();
   return OpenTerminalBackend();
 }
 
@@ -48,6 +48,13 @@ void Finish() {
     std::fprintf(stderr, "%s\n", utf8.c_str());
     g_exitMessage.clear();
   }
+  // Links planted where data files should be were left alone; whoever
+  // looks after the installation must hear of them.
+  for (const std::string& path : services::RefusedLinks())
+    std::fprintf(stderr,
+                 "SAPIENTRON: %s ist ein symbolischer Link und wurde nicht beschrieben; "
+                 "bitte den Link prüfen und entfernen.\n",
+                 path.c_str());
 }
 
 int RunProgram(const std::function<int()>& body) {

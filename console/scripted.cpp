@@ -189,7 +189,7 @@ ScriptedBackend::ScriptedBackend(std::vector<ScriptStep> steps, double startTime
     : steps_(std::move(steps)), now_(startTime), screenFile_(std::move(screenFile)) {}
 
 std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
-  const char* keys = std::getenv("SAPIENTRON_KEYS");
+  const char* keys = ::secure_getenv("SAPIENTRON_KEYS");
   std::string text;
   if (std::string fault = ReadKeyScript(keys ? keys : "", text); !fault.empty()) {
     std::fprintf(stderr, "SAPIENTRON_KEYS: %s: %s\n", keys ? keys : "", fault.c_str());
@@ -201,7 +201,7 @@ std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
     throw ProgramExit{2};
   }
   double start = static_cast<double>(std::time(nullptr));
-  if (const char* t = std::getenv("SAPIENTRON_TIME")) {
+  if (const char* t = ::secure_getenv("SAPIENTRON_TIME")) {
     auto parsed = ParseScriptTime(t);
     if (!parsed) {
       std::fprintf(stderr, "SAPIENTRON_TIME: expected \"dd.mm.yyyy hh:mm:ss\"\n");
@@ -209,11 +209,11 @@ std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
     }
     start = *parsed;
   }
-  const char* screen = std::getenv("SAPIENTRON_SCREEN");
+  const char* screen = ::secure_getenv("SAPIENTRON_SCREEN");
   auto backend = std::make_unique<ScriptedBackend>(std::move(parse.steps), start, screen ? screen : "");
   backend->fromEnvironment_ = true;
   // A child program continues its parent's script where the parent is.
-  if (const char* state = std::getenv("SAPIENTRON_SCRIPT_STATE")) {
+  if (const char* state = ::secure_getenv("SAPIENTRON_SCRIPT_STATE")) {
     backend->stateFile_ = state;
     std::ifstream st(state);
     std::size_t pos;
@@ -223,7 +223,7 @@ std::unique_ptr<ScriptedBackend> ScriptedBackend::FromEnvironment() {
       backend->now_ = now;
     }
   }
-  if (const char* dt = std::getenv("SAPIENTRON_DISPLAY")) backend->displayType_ = std::atoi(dt);
+  if (const char* dt = ::secure_getenv("SAPIENTRON_DISPLAY")) backend->displayType_ = std::atoi(dt);
   return backend;
 }
 

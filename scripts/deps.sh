@@ -6,7 +6,8 @@
 # tests' driver) go into web/node_modules, from web/package-lock.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev tmux imagemagick netpbm locales xterm xvfb libboost-dev chromium)
+packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev tmux imagemagick netpbm locales xterm xvfb
+          cups-daemon cups-client cups-filters poppler-utils util-linux libboost-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,7 @@
 
 #include "services/cp437.h"
 #include "services/errors.h"
+#include "services/tempfile.h"
 
 namespace services {
 
@@ -38,8 +39,8 @@ std::string UpperName(std::string_view cpName) {
 void SplitName(std::string_view name, std::string& dir, std::string& base) {
   auto slash = name.find_last_of("/\\");
   if (slash == std::string_view::npos) {
-    dir = ".";
-    base = std::string(name);
+    dir.assign(1, '.');
+    base.assign(name.begin(), name.end());
   } else {
     dir = Cp437ToUtf8(name.substr(0, slash == 0 ? 1 : slash));
     base = std::string(name.substr(slash + 1));
@@ -203,7 +204,7 @@ int OpenFile(std::string_view name, int access, int share) {
   // missing file is "File not found", never created.
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   std::string path = FindFile(name).value_or(Cp437ToUtf8(name));
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  int fd = access == 0 ? ::open(path.c_str(), flags | O_CLOEXEC) : OpenDataFile(path, flags);
   if (fd < 0) {
     SetErrorCode(CodeFromErrno(errno));
     return -1;
@@ -369,25 +370,13 @@ std::optional<std::string> ReadWholeFile(std::string_view name) {
 
 bool ReplaceFile(std::string_view name, std::string_view content) {
   SetErrorCode(0);
-  std::string path = PathForWriting(name);
-  std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    SetErrorCode(CodeFromErrno(errno));
+  TempFile temp;
+  if (!temp.Create(PathForWriting(name))) return false;
+  if (!WriteAll(temp.Fd(), content)) {
+    SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
     return false;
   }
-  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-  int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    SetErrorCode(err == ENOSPC ? kDiskFull : CodeFromErrno(err));
-  }
-  return ok;
+  return temp.Commit();
 }
 
 bool AppendToFile(std::string_view name, std::string_view content) {
@@ -406,6 +395,13 @@ bool RemoveFile(std::string_view name) {
   auto path = FindFile(name);
   if (!path) {
     SetErrorCode(kFileNotFound);
+    return false;
+  }
+  struct stat st;
+  if (::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link where a data file should be is left alone.
+    NoteRefusedLink(*path);
+    SetErrorCode(CodeFromErrno(ELOOP));
     return false;
   }
   if (::unlink(path->c_str()) != 0) {
@@ -430,6 +426,67 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return true;
 }
 
+namespace {
+std::vector<std::string> g_refusedLinks;
+}  // namespace
+
+void NoteRefusedLink(const std::string& path) {
+  for (const auto& p : g_refusedLinks)
+    if (p == path) return;
+  g_refusedLinks.push_back(path);
+}
+
+const std::vector<std::string>& RefusedLinks() { return g_refusedLinks; }
+
+int OpenDataFile(const std::string& path, int flags, unsigned mode) {
+  // O_NONBLOCK keeps a planted FIFO from stopping the program in open.
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    int err = errno;
+    struct stat st;
+    if ((err == ELOOP || err == EEXIST) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      NoteRefusedLink(path);
+      err = ELOOP;
+    }
+    errno = err;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool PathWritableInPlace(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  // A file without any write permission is read-only for root too: the
+  // installation's read-only files hold for every writer.
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    SetErrorCode(kAccessDenied);
+    return false;
+  }
+  // Opening for writing without truncating changes nothing and asks the
+  // file system itself (modes, groups, read-only mounts, the immutable bit).
+  int fd = OpenDataFile(path, O_WRONLY);
+  if (fd < 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WritableInPlace(std::string_view name) { return PathWritableInPlace(PathForWriting(name)); }
+
 FileLock::FileLock(std::string_view name, Mode mode, bool create) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     auto found = FindFile(name);
@@ -438,8 +495,7 @@ FileLock::FileLock(std::string_view name, Mode mode, bool create) {
       return;
     }
     std::string path = found ? *found : PathForWriting(name);
-    int flags = (mode == kExclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
-    int fd = ::open(path.c_str(), flags, 0644);
+    int fd = OpenDataFile(path, (mode == kExclusive ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0));
     if (fd < 0) {
       SetErrorCode(CodeFromErrno(errno));
       return;
@@ -459,7 +515,7 @@ FileLock::FileLock(std::string_view name, Mode mode, bool create) {
     }
     // The file may have been replaced while we waited: lock the new one.
     struct stat held, now;
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
         held.st_dev == now.st_dev) {
       fd_ = fd;
       path_ = path;

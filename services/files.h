@@ -44,10 +44,32 @@ void CloseAllFiles();
 // nothing when the file is missing or unreadable (error code set).
 std::optional<std::string> ReadWholeFile(std::string_view name);
 // Writes a file anew through a temporary file, sync and rename, so that a
-// crash leaves either the old or the new content.
+// crash leaves either the old or the new content.  The new file keeps the
+// mode and group of the one it replaces (see TempFile); a file that could
+// not be written in place, or a link, is refused.
 bool ReplaceFile(std::string_view name, std::string_view content);
 // Appends bytes under an exclusive lock, creating the file when missing.
 bool AppendToFile(std::string_view name, std::string_view content);
+
+// The directory is shared by accounts that do not trust each other, so
+// every open for writing, appending or locking goes through here: never
+// through a final symbolic link (a link is refused, errno ELOOP, and noted,
+// see RefusedLinks), and a new file gets the mode the umask leaves of
+// 0666 (or of mode).  path is an on-disk path; flags are those of open(2).
+// Returns the descriptor or -1 with errno set.
+int OpenDataFile(const std::string& path, int flags, unsigned mode = 0666);
+// True when the existing file at path (an on-disk path) could be written
+// in place by this process, or when there is none yet.  Otherwise false
+// with the error code set: a link, a directory or a file without write
+// permission for us.  Writers that replace a file by rename check this
+// first, so a read-only file stays read-only for every writer.
+bool PathWritableInPlace(const std::string& path);
+bool WritableInPlace(std::string_view name);
+// The links found where a data file should be and left alone, as on-disk
+// paths, each once.  The programs name them when they end.
+const std::vector<std::string>& RefusedLinks();
+void NoteRefusedLink(const std::string& path);
+// A link of that name is not removed (noted, see RefusedLinks).
 bool RemoveFile(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
 

@@ -11,6 +11,7 @@
 #include "console/scripted.h"
 #include "services/cp437.h"
 #include "services/files.h"
+#include "services/privileges.h"
 
 namespace services {
 
@@ -55,6 +56,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
   }
   pid_t pid = ::fork();
   if (pid == 0) {
+    DropRaisedGroup();
     ::setenv("SAPIENTRON_SCRIPT_STATE", state, 1);
     auto args = ArgumentVector(argv);
     ::execv(args[0], args.data());
@@ -92,10 +94,12 @@ void HandOver(const std::string& path, const std::vector<std::string>& args, con
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
   bool scripted = console::HasBackend() && console::CurrentBackend().Scripted();
-  if (scripted && !std::getenv("SAPIENTRON_SCRIPT_STATE")) HandOverScripted(argv, failureMessage, failureStatus);
+  if (scripted && !::secure_getenv("SAPIENTRON_SCRIPT_STATE")) HandOverScripted(argv, failureMessage, failureStatus);
   // A scripted program started by another one leaves its script position in
   // the state file it was given; the successor reads it from there.
   console::Finish();
+  // konfig gets the installation's group only from its own setgid bit.
+  DropRaisedGroup();
   auto cargs = ArgumentVector(argv);
   ::execv(cargs[0], cargs.data());
   TellOnTerminal(failureMessage);

@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -70,10 +74,26 @@ std::optional<std::string> FindProgram(const std::string& name) {
   return std::nullopt;
 }
 
-// Writes to a pipe whose reader may have gone: SIGPIPE is held back for
-// the call and a pending one is taken away again, so the program only sees
-// the failed write.
-long WriteSome(int fd, const char* data, std::size_t size) {
+using Clock = std::chrono::steady_clock;
+
+// The time a printer command is given for one step (taking a piece of the
+// printout, or ending once it has all of it).
+Clock::time_point CommandDeadline() {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(GetSettings().printerTimeout));
+}
+
+// Milliseconds left until the deadline, for poll (0 once it has passed).
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60 * 60 * 1000));
+}
+
+// Writes to a pipe whose reader may have gone or may never read: SIGPIPE
+// is held back for the call and a pending one is taken away again, so the
+// program only sees the failed write; the pipe does not block, and a
+// reader that takes nothing until the deadline ends the write.
+long WriteSome(int fd, const char* data, std::size_t size, Clock::time_point deadline) {
   sigset_t pipeSet, old;
   sigemptyset(&pipeSet);
   sigaddset(&pipeSet, SIGPIPE);
@@ -82,6 +102,13 @@ long WriteSome(int fd, const char* data, std::size_t size) {
   while (static_cast<std::size_t>(written) < size) {
     ssize_t n = ::write(fd, data + written, size - static_cast<std::size_t>(written));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;  // the deadline passed
+      continue;
+    }
     if (n <= 0) break;
     written += n;
   }
@@ -95,6 +122,50 @@ long WriteSome(int fd, const char* data, std::size_t size) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return written;
+}
+
+// Waits until the command has ended or the deadline has passed; true when
+// it ended.  The command is not reaped yet, so that its process group
+// stays its own until the caller reaps it.
+bool AwaitExit(pid_t pid, Clock::time_point deadline) {
+  // A process descriptor becomes readable when the process ends.
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if ((r == 0 && info.si_pid == pid) || (r < 0 && errno != EINTR)) {
+      ended = true;
+      break;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) break;
+    if (pidFd >= 0) {
+      pollfd p{pidFd, POLLIN, 0};
+      (void)::poll(&p, 1, left);
+    } else {
+      ::usleep(static_cast<useconds_t>(std::min(left, 20)) * 1000);
+    }
+  }
+  if (pidFd >= 0) ::close(pidFd);
+  return ended;
+}
+
+int Reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// Ends a command that is past its time: its whole process group (a
+// spooler's own children too) is asked to end, killed after a second, and
+// the command is reaped.
+void EndCommand(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  (void)AwaitExit(pid, Clock::now() + std::chrono::seconds(1));
+  ::kill(-pid, SIGKILL);
+  (void)Reap(pid);
 }
 
 PrinterTarget TargetOfPort(int port) {
@@ -181,8 +252,13 @@ bool PrinterReady(int port) {
 
 PrinterStream::PrinterStream(int port) {
   PrinterTarget target = TargetOfPort(port);
+  utf8_ = PrintsUtf8(target);
   if (target.kind == PrinterTarget::kPath) {
-    fd_ = ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+    // A printout file in the program directory is a data file there: no
+    // link is followed.  Devices and files elsewhere are the setting's.
+    fd_ = target.path.find('/') == std::string::npos
+              ? OpenDataFile(target.path, O_WRONLY | O_APPEND | O_CREAT)
+              : ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd_ >= 0 && !IsCharacterDevice(fd_)) {
       // Printouts of several trainers into one file stay whole.
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -213,7 +289,12 @@ PrinterStream::PrinterStream(int port) {
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own, so that a command past its time can be ended with
+  // everything it started.  RESETIDS: a setgid trainer's printer command
+  // runs without the group.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_RESETIDS);
   std::vector<char*> argv;
   for (auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -228,7 +309,7 @@ PrinterStream::PrinterStream(int port) {
   }
   fd_ = pipeFds[1];
   pid_ = pid;
-  utf8_ = GetSettings().printerUtf8;
+  (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
 
 PrinterStream::~PrinterStream() { Close(); }
@@ -236,17 +317,23 @@ PrinterStream::~PrinterStream() { Close(); }
 int PrinterStream::Write(std::string_view text) {
   if (fd_ < 0) return 0;
   if (text.empty()) return -1;
-  if (utf8_) {
-    std::string converted = Cp437ToUtf8(text);
-    long n = WriteSome(fd_, converted.data(), converted.size());
-    if (n == static_cast<long>(converted.size())) return -1;
-    failed_ = true;
-    return CharactersOfUtf8Prefix(text, n);
-  }
-  long n = WriteSome(fd_, text.data(), text.size());
-  if (n == static_cast<long>(text.size())) return -1;
+  const std::string converted = utf8_ ? Cp437ToUtf8(text) : std::string();
+  const std::string_view bytes = utf8_ ? std::string_view(converted) : text;
+  // Files and devices block as long as the system lets them; a command has
+  // its time limit.
+  long n = pid_ >= 0 ? WriteSome(fd_, bytes.data(), bytes.size(), CommandDeadline())
+                     : WriteSome(fd_, bytes.data(), bytes.size(), Clock::time_point::max());
+  if (n == static_cast<long>(bytes.size())) return -1;
   failed_ = true;
-  return static_cast<int>(n);
+  if (pid_ >= 0) {
+    // A command that did not take its printout (in time, or at all) has
+    // nothing more to do with it.
+    ::close(fd_);
+    fd_ = -1;
+    EndCommand(pid_);
+    pid_ = -1;
+  }
+  return utf8_ ? CharactersOfUtf8Prefix(text, n) : static_cast<int>(n);
 }
 
 bool PrinterStream::Close() {
@@ -258,13 +345,25 @@ bool PrinterStream::Close() {
   ::close(fd_);
   fd_ = -1;
   if (pid_ >= 0) {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (!AwaitExit(pid_, CommandDeadline())) {
+      EndCommand(pid_);
+      failed_ = true;
+    } else {
+      const int status = Reap(pid_);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
     pid_ = -1;
   }
   return !failed_;
+}
+
+bool PrintsUtf8(const PrinterTarget& target) {
+  return GetSettings().printerUtf8.value_or(target.kind == PrinterTarget::kCommand);
+}
+
+std::string PrinterNotReadyText(int port) {
+  if (TargetOfPort(port).kind == PrinterTarget::kNone) return std::string(kNoPrinterText);
+  return std::string(kPrinterOffText);
 }
 
 int SendRaw(int port, std::string_view text) {

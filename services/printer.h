@@ -1,9 +1,12 @@
 // The printer of the suite.  The port is the printer target of the
 // settings: empty (no printer), a device or file that printouts are
 // appended to, or "|command" whose standard input receives each printout
-// (for example the system's print spooler).  Printed bytes are CP437 as
-// stored; a command target may ask for UTF-8 instead (printer_utf8).
-// A target that cannot be reached counts as a printer that is switched off.
+// (for example the system's print spooler).  A device or file gets the
+// CP437 bytes as stored, a command UTF-8 (spoolers take UTF-8 text);
+// printer_utf8 decides instead when it is set.  A target that cannot be
+// reached counts as a printer that is switched off, and so does a command
+// that does not take its printout and end within printer_timeout seconds:
+// it is ended, with what it started.
 #pragma once
 #include <optional>
 #include <string>
@@ -22,6 +25,17 @@ struct PrinterTarget {
 // vector (blanks separate, double or single quotes group, no shell);
 // anything else non-empty is a path.
 PrinterTarget ParsePrinterTarget(std::string_view setting);
+// Whether printouts to the target are sent as UTF-8 rather than CP437.
+bool PrintsUtf8(const PrinterTarget& target);
+
+// The warnings of a printer that is not ready (at row 23 or 24, column 5).
+inline constexpr std::string_view kPrinterOffText =
+    "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ";
+inline constexpr std::string_view kNoPrinterText =
+    "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    ";
+// The one that fits the port: no printer set at all, or a printer that did
+// not answer.
+std::string PrinterNotReadyText(int port);
 
 // True when the printer of the port takes output: a file or device that
 // can be opened for appending (a parallel-port device must also report

@@ -1,5 +1,6 @@
 #include "services/settings.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -32,7 +33,13 @@ void Apply(Settings& s, const std::string& key, const std::string& utf8Value) {
   } else if (key == "printer") {
     s.printer = utf8Value;
   } else if (key == "printer_utf8") {
-    s.printerUtf8 = Truthy(utf8Value);
+    // An empty value leaves the choice to the kind of target.
+    if (utf8Value.empty()) s.printerUtf8.reset();
+    else s.printerUtf8 = Truthy(utf8Value);
+  } else if (key == "printer_timeout") {
+    char* end = nullptr;
+    const double seconds = std::strtod(utf8Value.c_str(), &end);
+    if (end != utf8Value.c_str() && *end == '\0' && std::isfinite(seconds) && seconds > 0) s.printerTimeout = seconds;
   } else if (key == "bell") {
     s.bell = Truthy(utf8Value);
   }
@@ -51,9 +58,10 @@ Settings Load() {
               {"SAPIENTRON_OVERVIEW_PASSWORD", "overview_password"},
               {"SAPIENTRON_PRINTER", "printer"},
               {"SAPIENTRON_PRINTER_UTF8", "printer_utf8"},
+              {"SAPIENTRON_PRINTER_TIMEOUT", "printer_timeout"},
               {"SAPIENTRON_BELL", "bell"}};
   for (auto& e : kEnv)
-    if (const char* v = std::getenv(e.env)) Apply(s, e.key, v);
+    if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;
 }
 

@@ -2,6 +2,7 @@
 // optional file SAPIENTRON.INI in the program directory and environment
 // variables override them.  Secret values are never shown or logged.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace services {
@@ -13,8 +14,13 @@ struct Settings {
   // Printer target: empty (no printer), a device or file to append to, or
   // "|command" to pipe each printout into.
   std::string printer;
-  bool printerUtf8 = false;  // command targets may ask for UTF-8 output
-  bool bell = true;          // tunes ring the terminal bell
+  // The character set of printouts when it is set: UTF-8 (true) or CP437.
+  // Unset, a command (a spooler) gets UTF-8 and a device or file CP437.
+  std::optional<bool> printerUtf8;
+  // Seconds a printer command may take to take a printout and end; then
+  // it is ended and the printer counts as switched off.
+  double printerTimeout = 60;
+  bool bell = true;  // tunes ring the terminal bell
 };
 
 // The settings of this run, read once from the current directory and the

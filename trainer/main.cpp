@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/recovery.h"
 #include "trainer/shell/startup.h"
 
-int main() { return console::RunProgram(trainer::RunTrainer); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(trainer::RunTrainer);
+}

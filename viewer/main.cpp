@@ -4,9 +4,11 @@
 
 #include "console/runtime.h"
 #include "services/cp437.h"
+#include "services/recovery.h"
 #include "viewer/savga.h"
 
 int main(int argc, char** argv) {
+  services::RecoverInterruptedWrites();
   // Command lines are UTF-8 on this system; the program works in CP437.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(services::Utf8ToCp437(argv[i]));

@@ -81,7 +81,7 @@ void GraphicsScreen::GiveBack() {
 
 void WritePictureFileIfAsked(const VgaCard& card) {
   if (!Scripted()) return;
-  const char* path = std::getenv("SAPIENTRON_PICTURE");
+  const char* path = ::secure_getenv("SAPIENTRON_PICTURE");
   if (!path || !*path) return;
   // Written a band of rows at a time, without the whole picture in memory.
   const ModeGeometry g = GeometryOf(card.mode);

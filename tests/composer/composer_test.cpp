@@ -258,7 +258,7 @@ TEST_F(ComposerRun, TheTopicMenuStaysUnderThePromptsOfTheCommands) {
       {"F3\nsnapshot\ntext N\nEsc\n", " 3 \r\n", 23, 27, " Wirklich löschen (J/N) ? "},
       {"F3\nsnapshot\nSpace\nEsc\n", nullptr, 23, 24, " Klausur-Datei nicht vorhanden..."},
       {"F4\nsnapshot\nSpace\nEsc\n", " 3 \r\n", 23, 5,
-       "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+       "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
       {"F5\nsnapshot\nSpace\nEsc\n", " 250 \r\n", 12, 24, " Keine Klausur-Datei vorhanden... "},
   };
   for (const auto& c : cases) {
@@ -554,12 +554,22 @@ TEST_F(ComposerPrintout, WithoutAnExamF4AndF5SayWhyNothingComesOut) {
 
 TEST_F(ComposerPrintout, PrinterSwitchedOffShowsTheWarningAndPrintsNothing) {
   dir_.Write("KLAUSUR.NUR", ExamLines({1}));
-  RunResult r = Run("snapshot\nF4\nsnapshot\nSpace\nsnapshot\nEsc\n");
-  ASSERT_GE(r.screens.size(), 3u);
-  EXPECT_EQ(r.screens[1].Text(23, 5, 71), "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ");
-  EXPECT_EQ(r.screens[1].Attr(23, 5), 207);
-  EXPECT_EQ(r.screens[2].text, r.screens[0].text);
-  EXPECT_EQ(r.screens[2].attrs, r.screens[0].attrs);
+  struct Case {
+    std::string printer;  // the setting; empty: no printer set
+    const char* warning;
+  } cases[] = {
+      {"", "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
+      {dir_.File("fehlt/DRUCKER.PRN"), "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    RunResult r = Run("snapshot\nF4\nsnapshot\nSpace\nsnapshot\nEsc\n", {{"SAPIENTRON_PRINTER", c.printer}});
+    ASSERT_GE(r.screens.size(), 3u);
+    EXPECT_EQ(r.screens[1].Text(23, 5, 71), c.warning);
+    EXPECT_EQ(r.screens[1].Attr(23, 5), 207);
+    EXPECT_EQ(r.screens[2].text, r.screens[0].text);
+    EXPECT_EQ(r.screens[2].attrs, r.screens[0].attrs);
+  }
 }
 
 // ---- The error handler -------------------------------------------------------------

@@ -375,6 +375,36 @@ TEST_F(Flow, MissingOrEmptyPreparedExam) {
   EXPECT_TRUE(MainMenu(empty.screens[1]));
 }
 
+// A prepared exam that names a question the bank does not have is refused
+// when it is chosen, before its first question, not broken off in the middle.
+TEST_F(Flow, PreparedExamBeyondTheBankIsRefusedBeforeTheFirstQuestion) {
+  struct Case {
+    const char* exam;
+    const char* message;
+  } cases[] = {
+      {" 17 \r\n 3 \r\n 99 \r\n", " Die Klausur enthält die Frage 99, die es in FRAGEN.DAX nicht gibt... "},
+      {" 3 \r\n 21 \r\n", " Die Klausur enthält die Frage 21, die es in FRAGEN.DAX nicht gibt... "},
+      {" 3 \r\n x \r\n", " Die Klausur enthält die Frage 0, die es in FRAGEN.DAX nicht gibt... "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exam);
+    dir_.Write("KLAUSUR.NUR", c.exam);
+    RunResult r = Run(Command(kPrepared) + "snapshot\nSpace\nsnapshot\n");
+    ASSERT_EQ(r.screens.size(), 3u);
+    EXPECT_FALSE(SessionScreen(r.screens[0]));
+    const std::string shown = r.screens[0].Row(23);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    EXPECT_EQ(r.screens[0].Attr(23, 41), 79);
+    EXPECT_TRUE(MainMenu(r.screens[1]));
+    EXPECT_FALSE(dir_.Exists("ANNA.FEH"));
+  }
+  // The last question of the bank is a question.
+  dir_.Write("KLAUSUR.NUR", " 20 \r\n");
+  RunResult last = Run(Command(kPrepared) + "snapshot\n");
+  ASSERT_GE(last.screens.size(), 1u);
+  EXPECT_EQ(QuestionOn(last.screens[0]), 20);
+}
+
 TEST_F(Flow, OneQuestionSessionHasNoEndSteps) {
   dir_.Write("KLAUSUR.NUR", " 6 \r\n");
   RunResult r = Run(Command(kPrepared) + "snapshot\n" + Answer(3) + "snapshot\n");

@@ -2,6 +2,7 @@
 // program directory, the session started directly with scripted keys.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -236,7 +237,7 @@ TEST_F(Session, ReplayShowsTheRecordedAnswerAndCountsNothing) {
 }
 
 TEST_F(Session, MissingQuestionEndsTheTrainer) {
-  for (double q : {0.0, 5.0, -1.0}) {
+  for (double q : {0.0, 5.0}) {
     SCOPED_TRACE(q);
     EXPECT_EQ(Run({q}, "snapshot\nSpace\n"), console::kExitRefused);
     auto shots = Snapshots();
@@ -244,6 +245,31 @@ TEST_F(Session, MissingQuestionEndsTheTrainer) {
     EXPECT_EQ(shots[0].Text(12, 10, 64), " Fehler ! Es wurde auf eine nicht vorhandene Frage zugegriffen. ");
     EXPECT_EQ(shots[0].Attr(12, 10), 78);
     EXPECT_FALSE(console::ClockRunning());
+  }
+}
+
+// A number that is no record (0.4, -3), and in a keyword session any number
+// that is no question of the bank, is the keyword error: the error
+// handler's box on row 3, then question 1.
+TEST_F(Session, NumberThatIsNoRecordShowsTheKeywordErrorThenQuestionOne) {
+  struct Case {
+    double number;
+    bool keyword;
+  } cases[] = {{0.4, false}, {-1, false}, {-3, false}, {0.4, true}, {-3, true}, {0, true}, {5, true}, {99, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + (c.keyword ? " keyword" : " exam"));
+    trainer::Session().learningMode = c.keyword;
+    EXPECT_EQ(Run({c.number, 4}, "snapshot\nSpace\nsnapshot\n"), console::kExitKeysExhausted);
+    auto shots = Snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].Text(3, 18, 1), "╔");
+    EXPECT_EQ(shots[0].Text(4, 20, 40), "FEHLER! Es wurde ein Stichwort ohne     ");
+    EXPECT_TRUE(shots[0].Contains("gültige Parameter aufgerufen."));
+    EXPECT_EQ(shots[0].Attr(4, 20), 79);
+    EXPECT_FALSE(shots[0].Contains("nicht vorhandene Frage"));
+    EXPECT_EQ(shots[1].Text(3, 2, 7), "Frage 1");
+    EXPECT_EQ(shots[1].Text(1, 2, 14), "Frage: 1 - 2  ");
+    EXPECT_TRUE(console::ClockRunning());
   }
 }
 
@@ -267,6 +293,21 @@ TEST_F(Session, ErrorProtocolGetsTheWrongAnswersOfAFinishedSession) {
   EXPECT_EQ(dir_.Read("EVA.FEH"), " 7 \r\n 1 \r\n 4 \r\n");
   EXPECT_TRUE(trainer::Session().sessionFinished);
   EXPECT_EQ(trainer::Session().endTime, trainer::Session().startTime);  // the scripted clock stood still
+}
+
+// A keyword session has no evaluation to say it: the session says itself
+// that its wrong answers did not reach the error file, and then ends as
+// usual instead of starting again.
+TEST_F(Session, UnwritableErrorFileIsSaidAtTheEndOfALearningSession) {
+  ASSERT_EQ(::mkdir(dir_.File("EVA.FEH").c_str(), 0755), 0);
+  trainer::Session().learningMode = true;
+  EXPECT_EQ(Run({1, 4}, "text 1\ntext J\nSpace\ntext 1\ntext J\nSpace\nsnapshot\nSpace\n"), -1);
+  auto shots = Snapshots();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].Text(21, 5, 68), " ACHTUNG! DIE FEHLERDATEI eva.feh KONNTE NICHT GESCHRIEBEN WERDEN ! ");
+  EXPECT_EQ(shots[0].Attr(21, 5), 207);
+  EXPECT_TRUE(trainer::Session().sessionFinished);
+  EXPECT_EQ(trainer::Session().wrongCount, 2);
 }
 
 // An error that strikes question 1 every time: the handler restarts the

@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include "services/cp437.h"
 #include "services/settings.h"
@@ -54,6 +59,7 @@ class PrinterTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("SAPIENTRON_PRINTER");
     ::unsetenv("SAPIENTRON_PRINTER_UTF8");
+    ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
     services::ReloadSettings();
     if (old_) {
       (void)::chdir(old_);
@@ -61,8 +67,12 @@ class PrinterTest : public ::testing::Test {
     }
   }
   void UsePrinter(const std::string& setting, bool utf8 = false) {
+    UsePrinter(setting, utf8 ? "yes" : "no");
+  }
+  // utf8: the printer_utf8 setting, empty for none.
+  void UsePrinter(const std::string& setting, const char* utf8) {
     ::setenv("SAPIENTRON_PRINTER", setting.c_str(), 1);
-    ::setenv("SAPIENTRON_PRINTER_UTF8", utf8 ? "yes" : "no", 1);
+    ::setenv("SAPIENTRON_PRINTER_UTF8", utf8, 1);
     services::ReloadSettings();
   }
   testsupport::TempDir dir_;
@@ -120,10 +130,32 @@ TEST_F(PrinterTest, CommandTargetReceivesOnePrintoutOnItsInput) {
   UsePrinter("|sh -c 'cat >> " + dir_.File("spool.txt") + "'", true);
   EXPECT_EQ(services::SendRaw(1, text + "\x1b" "E"), -1);
   EXPECT_EQ(dir_.Read("spool.txt"), "LEISTUNG: GUT ! ÄÜ\r\n\x1b" "E");
-  // A file target ignores the UTF-8 wish: devices expect CP437.
-  UsePrinter(dir_.File("druck.prn"), true);
-  EXPECT_EQ(services::SendRaw(1, text), -1);
-  EXPECT_EQ(dir_.Read("druck.prn"), text);
+}
+
+// Without printer_utf8 a command (a spooler) gets UTF-8 and a device or
+// file CP437; set, the setting decides for every target.
+TEST_F(PrinterTest, CharacterSetFollowsTheTargetUnlessTheSettingIsSet) {
+  const std::string text = "PRÜFUNG ═─\r\n"_cp;
+  const std::string asUtf8 = "PRÜFUNG ═─\r\n";
+  const std::string command = "|sh -c 'cat >> " + dir_.File("out.txt") + "'";
+  const std::string file = dir_.File("out.txt");
+  struct Case {
+    std::string target;
+    const char* utf8;
+    bool expectUtf8;
+  } cases[] = {
+      {command, "", true}, {file, "", false},     {"/dev/null", "", false},
+      {command, "no", false}, {command, "yes", true}, {file, "yes", true}, {file, "no", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " printer_utf8=" + c.utf8);
+    UsePrinter(c.target, c.utf8);
+    EXPECT_EQ(services::PrintsUtf8(services::ParsePrinterTarget(c.target)), c.expectUtf8);
+    if (c.target == "/dev/null") continue;
+    dir_.Remove("out.txt");
+    EXPECT_EQ(services::SendRaw(1, text), -1);
+    EXPECT_EQ(dir_.Read("out.txt"), c.expectUtf8 ? asUtf8 : text);
+  }
 }
 
 TEST_F(PrinterTest, StreamKeepsOneCommandRunForSeveralWrites) {
@@ -159,6 +191,63 @@ TEST_F(PrinterTest, FailuresAreNotReportedAsSuccess) {
     EXPECT_GE(taken, 0);
     EXPECT_LT(taken, static_cast<int>(c.length));
   }
+}
+
+// Whether a process still runs (a zombie that nobody reaps does not).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A printer command that does not take its printout and end within
+// printer_timeout seconds is ended, with everything it started, and the
+// printout counts as not printed.
+TEST_F(PrinterTest, CommandPastItsTimeIsEndedAndCountsAsNotPrinted) {
+  const std::string pids = dir_.File("pids");
+  struct Case {
+    std::string what;
+    std::string script;  // writes the pids to end into pids
+    std::size_t length;
+  } cases[] = {
+      {"takes the printout, never ends", "cat > /dev/null; echo $$ > " + pids + "; exec sleep 1000", 100},
+      {"never reads", "echo $$ > " + pids + "; exec sleep 1000", 1 << 20},
+      {"waits for a child of its own", "sleep 1000 & echo $$ $! > " + pids + "; wait", 100},
+      {"ignores the request to end", "trap '' TERM; echo $$ > " + pids + "; while :; do sleep 1; done", 100},
+  };
+  ::setenv("SAPIENTRON_PRINTER_TIMEOUT", "0.5", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Remove("pids");
+    UsePrinter("|sh -c '" + c.script + "'");
+    auto printing = std::async(std::launch::async, [&] { return services::SendRaw(1, std::string(c.length, 'x')); });
+    // A guard against the old hang, not a measure of speed: the command is
+    // given far longer than its limit before the test ends it itself.
+    const bool returned = printing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    std::vector<pid_t> started;
+    std::ifstream in(pids);
+    for (pid_t pid; in >> pid;) started.push_back(pid);
+    if (!returned) {
+      ADD_FAILURE() << "the printer command was not ended";
+      for (pid_t pid : started) ::kill(pid, SIGKILL);
+    }
+    const int taken = printing.get();
+    EXPECT_NE(taken, -1);
+    EXPECT_LT(taken, static_cast<int>(c.length));
+    ASSERT_FALSE(started.empty());
+    // A process of the group that got its signal may take a moment to go.
+    for (pid_t pid : started) {
+      for (int i = 0; i < 100 && Running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(Running(pid)) << pid;
+    }
+  }
+  ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
+  // A command that ends in time is not cut short by the limit.
+  UsePrinter("|sh -c 'sleep 0.2; cat > " + dir_.File("spool.txt") + "'");
+  EXPECT_EQ(services::SendRaw(1, "LEISTUNG\r\n"), -1);
+  EXPECT_EQ(dir_.Read("spool.txt"), "LEISTUNG\r\n");
 }
 
 TEST_F(PrinterTest, PrinterKindIsTheFirstItemOfPrinterDax) {

@@ -250,10 +250,28 @@ TEST_F(EvaluationTest, LaserPrinterResetAfterThePrintout) {
 }
 
 TEST_F(EvaluationTest, PrinterSwitchedOffLeavesTheScreenAsItWas) {
-  EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\nsnapshot\nEsc\n", [] { trainer::Evaluate(); }), 0);
-  EXPECT_EQ(Shot(1).Text(24, 5, 71), "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ");
-  EXPECT_EQ(Shot(1).Attr(24, 5), 207);
-  EXPECT_EQ(backend_->Snapshots()[2], backend_->Snapshots()[0]);
+  const char* off = "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ";
+  struct Case {
+    std::string printer;  // the setting; empty: no printer set
+    const char* warning;
+  } cases[] = {
+      {"", "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
+      {dir_.File("fehlt/druck.prn"), off},
+      // A spooler that hangs: ended after printer_timeout seconds.
+      {"|sh -c 'cat > /dev/null; exec sleep 1000'", off},
+  };
+  ::setenv("SAPIENTRON_PRINTER_TIMEOUT", "0.3", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ::setenv("SAPIENTRON_PRINTER", c.printer.c_str(), 1);
+    services::ReloadSettings();
+    PrepareSession();
+    EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\nsnapshot\nEsc\n", [] { trainer::Evaluate(); }), 0);
+    EXPECT_EQ(Shot(1).Text(24, 5, 71), c.warning);
+    EXPECT_EQ(Shot(1).Attr(24, 5), 207);
+    EXPECT_EQ(backend_->Snapshots()[2], backend_->Snapshots()[0]);
+  }
+  ::unsetenv("SAPIENTRON_PRINTER_TIMEOUT");
   EXPECT_FALSE(dir_.Exists("druck.prn"));
 }
 

@@ -3,6 +3,7 @@
 // trainers evaluating at the same time in one directory; and the results
 // screens in a real terminal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,52 @@ TEST_F(ResultsFlow, ExamEvaluationProtocolPrintoutStatisticsAndList) {
     EXPECT_EQ(line.substr(static_cast<std::size_t>(z.from - 1), expectedZone.size()), expectedZone) << z.from;
   }
   EXPECT_EQ(dir_.Read("MASTER.DAX").find("Meier"), std::string::npos);
+}
+
+// An error file that cannot be written (here a directory stands in its
+// place) loses nothing of the exam: the evaluation, its log line and the
+// replay are all there, and the failure is said naming the file.
+TEST_F(ResultsFlow, UnwritableErrorFileLeavesTheResultStanding) {
+  ASSERT_EQ(::mkdir(dir_.File("MEIER.FEH").c_str(), 0755), 0);
+  const std::string keys = ExamKeys("meier") + "snapshot\ntext p\nsnapshot\n";
+  auto run = testsupport::RunScripted("sapi_5a", dir_, testsupport::TitleKey() + keys);
+  ASSERT_GE(run.screens.size(), 2u) << run.errorOutput;
+  const ScreenShot& eval = run.screens[0];
+  EXPECT_TRUE(eval.Contains("*** SAPIENTRON-AUSWERTUNG ***"));
+  EXPECT_EQ(eval.Text(16, 51, 10), "MANGELHAFT");
+  const std::string warning = " ACHTUNG! DIE FEHLERDATEI Meier.feh KONNTE NICHT GESCHRIEBEN WERDEN ! ";
+  EXPECT_EQ(eval.Text(23, 41 - static_cast<int>(warning.size()) / 2, static_cast<int>(warning.size())), warning);
+  EXPECT_EQ(eval.Attr(23, 41 - static_cast<int>(warning.size()) / 2), 207);
+  EXPECT_FALSE(eval.Contains("MASTER.DAX"));  // the log line was written
+  auto log = PlainLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(trainer::ParseLogLine(log[0]).gradeNumber, 5);
+  // The wrong answers are still the session's: P replays the first of them.
+  EXPECT_TRUE(run.screens[1].Contains("│ FEHLERPROTOKOLL │"));
+  EXPECT_TRUE(run.screens[1].Contains("Frage: 1 - 3"));
+}
+
+// D with a letterhead of fewer than 13 lines: the message of the missing
+// letterhead, and after a key the evaluation as it was; nothing printed,
+// the session neither restarted nor logged twice.
+TEST_F(ResultsFlow, ShortLetterheadKeepsTheEvaluation) {
+  std::string shortHead = "SAPIENTRON Testschule\r\nZeile 2\r\n";
+  services::ScrambleBytes(shortHead, services::Settings{}.scrambleKey, services::Settings{}.mixConstant);
+  dir_.Write("FIKAT.CHR", shortHead);
+  const std::string keys = ExamKeys("meier") + "snapshot\ntext d\nsnapshot\nSpace\nsnapshot\nEsc\nsnapshot\n";
+  auto run = testsupport::RunScripted("sapi_5a", dir_, testsupport::TitleKey() + keys, "22.12.2026 09:00:00",
+                                      {{"SAPIENTRON_PRINTER", dir_.File("druck.prn")}});
+  ASSERT_GE(run.screens.size(), 4u) << run.errorOutput;
+  const std::string message = " Die Datei 'FIKAT.CHR' IST NICHT VORHANDEN. BITTE ÜBERPRÜFEN !!! ";
+  EXPECT_EQ(run.screens[1].Text(24, 8, 65), message);
+  EXPECT_EQ(run.screens[1].Attr(24, 8), 207);
+  EXPECT_EQ(run.screens[2].text, run.screens[0].text);
+  EXPECT_EQ(run.screens[2].attrs, run.screens[0].attrs);
+  EXPECT_TRUE(run.screens[3].Contains("MENÜAUSWAHL"));
+  EXPECT_FALSE(dir_.Exists("druck.prn"));
+  EXPECT_EQ(PlainLog().size(), 1u);
+  EXPECT_EQ(services::SplitLines(dir_.Read("MEIER.FEH")).size(), 3u);
+  EXPECT_EQ(dir_.Read("FIKAT.CHR"), shortHead);  // left scrambled
 }
 
 // Twenty trainers finish an exam each at the same moment in one program

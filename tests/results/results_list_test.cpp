@@ -121,6 +121,40 @@ TEST_F(ResultsListTest, AverageOfTheGrades) {
   }
 }
 
+// A session without a grade is a session, but no grade 0: the list, its
+// printout and the statistics average only the graded ones.
+TEST_F(ResultsListTest, UngradedSessionsStayOutOfEveryAverage) {
+  dir_.Write("THEMEN.DAX", "20  1    Grundlagen\r\n");
+  UsePrinterFile("druck.prn");
+  struct Case {
+    std::vector<std::string> grades;
+    const char* average;  // as the three show it, empty for none
+  } cases[] = {
+      {{"2", ""}, " 2.00"},
+      {{"", "1", "", "2"}, " 1.50"},
+      {{"", ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.grades));
+    std::vector<std::string> lines = {LogLineOf("Schulz", "")};
+    for (const auto& g : c.grades) lines.push_back(LogLineOf("Meier", g));
+    WriteLog(lines);
+    dir_.Remove("druck.prn");
+    const std::string average = c.average;
+
+    EXPECT_EQ(Run("text d\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);
+    EXPECT_EQ(Text(25, 60, 21), average.empty() ? "│  GESAMTÜBERSICHT   " : "│  DURCHSCHNITT:" + average);
+    EXPECT_EQ(trainer::LastListTotals().count, static_cast<long long>(c.grades.size()));
+    const std::string printed = services::Cp437ToUtf8(dir_.Read("druck.prn"));
+    EXPECT_EQ(printed.find("DURCHSCHNITTSNOTE BETRÄGT: " + average + "\r\n") != std::string::npos, !average.empty());
+    EXPECT_EQ(printed.find("DURCHSCHNITTSNOTE") != std::string::npos, !average.empty());
+
+    EXPECT_EQ(Run("", [] { trainer::ShowStatistics(); }), console::kExitKeysExhausted);
+    EXPECT_EQ(Text(11, 15, 2), " " + std::to_string(c.grades.size()));  // every session counts
+    EXPECT_EQ(Text(19, 15, 5), average.empty() ? "     " : average);
+  }
+}
+
 TEST_F(ResultsListTest, OverviewUserSeesEveryLine) {
   WriteLog({LogLineOf("Meier", "1"), LogLineOf("Schulz", "3")});
   auto& t = trainer::Trainer();
@@ -271,13 +305,24 @@ TEST_F(ResultsListTest, KeysTypedAheadAreTaken) {
 
 TEST_F(ResultsListTest, PrinterSwitchedOffLeavesTheScreenAsItWas) {
   WriteLog({LogLineOf("Meier", "2")});
-  EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\n", [] { trainer::ShowResultsList(); }), console::kExitKeysExhausted);
-  auto shots = backend_->Snapshots();
-  ASSERT_EQ(shots.size(), 2u);
-  EXPECT_NE(testsupport::ParseScreenFile(shots[1])[0].Row(23).find("ACHTUNG! DER DRUCKER IST AUSGESCHALTET"),
-            std::string::npos);
-  EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Attr(23, 5), 207);
-  EXPECT_EQ(console::FormatSnapshot(console::Screen()), shots[0]);
+  struct Case {
+    const char* printer;  // a file of the program directory; nullptr: no printer set
+    const char* warning;
+  } cases[] = {
+      {nullptr, "    ACHTUNG! KEIN DRUCKER EINGESTELLT (printer IN SAPIENTRON.INI) !    "},
+      {"fehlt/druck.prn", "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    if (c.printer) UsePrinterFile(c.printer);
+    EXPECT_EQ(Run("snapshot\ntext d\nsnapshot\nSpace\n", [] { trainer::ShowResultsList(); }),
+              console::kExitKeysExhausted);
+    auto shots = backend_->Snapshots();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Text(23, 5, 71), c.warning);
+    EXPECT_EQ(testsupport::ParseScreenFile(shots[1])[0].Attr(23, 5), 207);
+    EXPECT_EQ(console::FormatSnapshot(console::Screen()), shots[0]);
+  }
   EXPECT_FALSE(dir_.Exists("druck.prn"));
 }
 

@@ -126,4 +126,20 @@ TEST(Settings, FileOverridesDefaults) {
   EXPECT_EQ(s.printer, "|lp");
 }
 
+TEST(Settings, PrinterTimeoutAndCharacterSet) {
+  EXPECT_EQ(Settings{}.printerTimeout, 60);
+  EXPECT_FALSE(Settings{}.printerUtf8.has_value());  // left to the kind of target
+  struct Case {
+    const char* value;
+    double seconds;  // a value that is no positive number keeps the default
+  } cases[] = {{"5", 5}, {"0.5", 0.5}, {"0", 60}, {"-3", 60}, {"x", 60}, {"5s", 60}, {"nan", 60}, {"", 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ParseSettings(std::string("printer_timeout = ") + c.value + "\n").printerTimeout, c.seconds);
+  }
+  EXPECT_EQ(ParseSettings("printer_utf8 = yes\n").printerUtf8, std::optional<bool>(true));
+  EXPECT_EQ(ParseSettings("printer_utf8 = no\n").printerUtf8, std::optional<bool>(false));
+  EXPECT_FALSE(ParseSettings("printer_utf8 =\n").printerUtf8.has_value());
+}
+
 }  // namespace

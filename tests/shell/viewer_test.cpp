@@ -19,6 +19,15 @@ class Viewer : public shelltest::ShellTest {
     std::string t = s.Text(r, 2, 78);
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
+  // The window of a file of WriteLines from topLine on (the viewer reads
+  // 301 lines at most).
+  void ExpectWindow(const testsupport::ScreenShot& s, int lines, int topLine) {
+    const int last = std::min(lines, 301);
+    for (int r = 3; r <= 23; ++r) {
+      int line = topLine + r - 3;
+      EXPECT_EQ(Shown(s, r), line <= last ? "Zeile " + std::to_string(line) : "") << r;
+    }
+  }
 };
 
 TEST_F(Viewer, ScreenOfAShortFile) {
@@ -84,14 +93,41 @@ TEST_F(Viewer, ScrollingLimits) {
     Keys(keys + "text x\nsnapshot\nEsc");  // another key only redraws the status line
     ASSERT_TRUE(Returns([] { trainer::ShowTextFile("TEXT.TXT"); }));
     auto s = Snapshots().at(0);
-    const int last = std::min(c.lines, 301);
-    for (int r = 3; r <= 23; ++r) {
-      int line = c.topLine + r - 3;
-      EXPECT_EQ(Shown(s, r), line <= last ? "Zeile " + std::to_string(line) : "") << r;
-    }
+    ExpectWindow(s, c.lines, c.topLine);
     EXPECT_EQ(s.Text(25, 1, 9 + static_cast<int>(std::to_string(c.topLine).size()) - 1),
               " Zeile: " + std::to_string(c.topLine));
     EXPECT_EQ(s.Text(25, 9 + static_cast<int>(std::to_string(c.topLine).size()), 3), " │ ");
+  }
+}
+
+TEST_F(Viewer, PagesAndJumpsWithTheWindowKeys) {
+  struct Case {
+    int lines;
+    const char* keys;
+    int topLine;
+  };
+  const Case cases[] = {
+      {100, "PgDn", 22},                // a window of 21 rows further
+      {100, "PgDn\nPgDn\nPgUp", 22},
+      {100, "Down\nPgUp", 1},            // never above the first line
+      {100, "End", 80},                 // the last line on the last row
+      {100, "End\nPgDn\nDown", 80},
+      {100, "End\nHome", 1},
+      {30, "PgDn", 10},                 // a short last page: no blank window
+      {10, "PgDn\nEnd", 1},              // everything fits
+      {400, "End", 281},                // lines 1..301 are read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines: " + c.keys);
+    WriteLines("TEXT.TXT", c.lines);
+    Keys(std::string(c.keys) + "\nsnapshot\nEsc");
+    ASSERT_TRUE(Returns([] { trainer::ShowTextFile("TEXT.TXT"); }));
+    auto s = Snapshots().at(0);
+    ExpectWindow(s, c.lines, c.topLine);
+    // The status line keeps its text behind the new line number.
+    const std::string number = " Zeile: " + std::to_string(c.topLine);
+    EXPECT_EQ(s.Text(25, 1, static_cast<int>(number.size()) + 68),
+              number + " │   VOR-UND ZURÜCKBLÄTTERN MIT ↓↑ CURSORTASTEN  │  ZURÜCK mit [ESC]");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,23 @@ std::string TempDir::Read(const std::string& name) const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+bool NoSetIdPrograms(const TempDir& dir) {
+  struct statvfs fs {};
+  return ::statvfs(dir.Path().c_str(), &fs) == 0 && (fs.f_flag & ST_NOSUID);
+}
+
+std::vector<std::string> AsAccount(unsigned uid, const std::string& groups) {
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+          groups.empty() ? "--clear-groups" : "--groups=" + groups};
+}
+
+bool CanActAsOtherAccounts() {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) return false;
+  std::string command;
+  for (const auto& word : AsAccount(47999)) command += word + " ";
+  return std::system((command + "/bin/true").c_str()) == 0;
 }
 
 bool TempDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
@@ -172,7 +190,8 @@ std::vector<ScreenShot> ParseScreenFile(const std::string& data) {
 }
 
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
-                      const std::string& time, const std::map<std::string, std::string>& env) {
+                      const std::string& time, const std::map<std::string, std::string>& env,
+                      const std::vector<std::string>& launcher) {
   static int counter = 0;
   std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++counter);
   std::string keyFile = dir.File(".keys-" + tag), screenFile = dir.File(".screen-" + tag),
@@ -189,7 +208,12 @@ RunResult RunScripted(const std::string& program, const TempDir& dir, const std:
     std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
     (void)err;
     std::string path = program.find('/') == std::string::npos ? BinDir() + "/" + program : program;
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> words = launcher;
+    words.push_back(path);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -32,6 +32,15 @@ class TempDir {
   std::string path_;
 };
 
+// True when the file system of dir ignores setuid and setgid bits.
+bool NoSetIdPrograms(const TempDir& dir);
+// Other accounts by number, without entries in the account database: a
+// launcher for RunScripted that runs a program as user and group uid with
+// the supplementary groups given (none when empty).  Needs root and setpriv;
+// CanActAsOtherAccounts says whether that works here.
+std::vector<std::string> AsAccount(unsigned uid, const std::string& groups = "");
+bool CanActAsOtherAccounts();
+
 // Runs each test of a fixture inside a fresh temporary program directory,
 // as the programs open every file by its bare name in the current one.
 class InProgramDir : public testing::Test {
@@ -107,10 +116,13 @@ struct RunResult {
 // built next to the trainer.
 std::string TitleKey();
 
-// Runs program (a name in build/bin) in dir with the key script, the fixed
-// clock and extra environment variables; no terminal is used.
+// Runs program (a name in build/bin, or a path) in dir with the key script,
+// the fixed clock and extra environment variables; no terminal is used.
+// A launcher (for example setpriv and its options) is put in front of the
+// program's path.
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
                       const std::string& time = "22.12.2026 09:00:00",
-                      const std::map<std::string, std::string>& env = {});
+                      const std::map<std::string, std::string>& env = {},
+                      const std::vector<std::string>& launcher = {});
 
 }  // namespace testsupport

@@ -33,7 +33,11 @@ bool TopicTableMissing() {
   return !services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0;
 }
 
+// The earlier files are replaced: a read-only one (or a link) stops the
+// export before any of them is gone.
 void RemoveEarlierOutput() {
+  for (int n = 1; n <= bank::kMaxExchangeFiles; ++n)
+    if (!services::WritableInPlace(bank::ExchangeFileName(n))) throw services::FileError{services::LastErrorCode()};
   for (int n = 1; n <= bank::kMaxExchangeFiles; ++n)
     if (services::FileExists(bank::ExchangeFileName(n))) services::RemoveFile(bank::ExchangeFileName(n));
 }

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/recovery.h"
 #include "tools/ascii/ascii.h"
 
-int main() { return console::RunProgram(ascii::RunAscii); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(ascii::RunAscii);
+}

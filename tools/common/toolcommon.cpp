@@ -5,12 +5,19 @@
 
 #include <cerrno>
 
+#include "bank/linefiles.h"
 #include "bank/records.h"
 #include "console/console.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/tempfile.h"
 
 namespace tools {
+
+namespace {
+constexpr const char* kQuestionBackup = "FRAGEN.ALT";
+constexpr const char* kHelpBackup = "HELP.ALT";
+}  // namespace
 
 std::string Repeat(std::string_view text, int count) {
   std::string out;
@@ -36,7 +43,10 @@ void ShowBackground(std::string_view imageFile) {
 bool WriteCompleteFile(std::string_view name, std::string_view content) {
   services::SetErrorCode(0);
   std::string path = services::PathForWriting(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made anew and for the tool alone (0600) until it takes the place and
+  // the mode of a bank file: a file of that name that is already there,
+  // planted or left over, is not written into.
+  int fd = services::OpenDataFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) {
     services::SetErrorCode(services::CodeFromErrno(errno));
     return false;
@@ -49,6 +59,11 @@ bool WriteCompleteFile(std::string_view name, std::string_view content) {
     services::SetErrorCode(err == ENOSPC ? services::kDiskFull : services::CodeFromErrno(err));
   }
   return ok;
+}
+
+void RequireWritableBank() {
+  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, kQuestionBackup, kHelpBackup})
+    if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
 }
 
 namespace {
@@ -69,7 +84,12 @@ void RenameInto(std::string_view newFile, std::string_view bankFile) {
   auto source = services::FindFile(newFile);
   if (!source) return;
   std::string target = services::PathForWriting(bankFile);
-  ::rename(source->c_str(), target.c_str());
+  // The new bank file takes the mode and group of the one it replaces.
+  int fd = services::OpenDataFile(*source, O_RDONLY);
+  if (fd < 0) return;
+  bool ok = services::TakeModeOf(fd, target);
+  ::close(fd);
+  if (ok) ::rename(source->c_str(), target.c_str());
 }
 
 void SyncDirectory() {
@@ -82,8 +102,8 @@ void SyncDirectory() {
 }  // namespace
 
 void SwapInBank(std::string_view newQuestionFile, std::string_view newHelpFile) {
-  KeepAsBackup(bank::kQuestionFile, "FRAGEN.ALT");
-  KeepAsBackup(bank::kHelpFile, "HELP.ALT");
+  KeepAsBackup(bank::kQuestionFile, kQuestionBackup);
+  KeepAsBackup(bank::kHelpFile, kHelpBackup);
   SyncDirectory();
   RenameInto(newQuestionFile, bank::kQuestionFile);
   RenameInto(newHelpFile, bank::kHelpFile);

@@ -16,9 +16,17 @@ void WaitForAnyKey();
 void ShowBackground(std::string_view imageFile);
 
 // Writes a complete file under name (temporary name of the tool: created
-// or truncated, written, synced).  False and the error code set on failure;
-// a failed file is removed.
+// anew with mode 0600, written, synced; a file of that name that is
+// already there is refused).  False and the error code set on failure; a
+// failed file is removed.
 bool WriteCompleteFile(std::string_view name, std::string_view content);
+
+// Throws a file error when FRAGEN.DAX, HELP.DAX, THEMEN.DAX or the backups
+// FRAGEN.ALT and HELP.ALT could not be written in place (read-only, a link,
+// another account's file without write permission for us): the tools
+// replace them by rename, which would pass over the protection.  Called
+// before anything of the bank changes.
+void RequireWritableBank();
 
 // Puts the new bank in place.  The previous FRAGEN.DAX and HELP.DAX are
 // kept as FRAGEN.ALT and HELP.ALT (an older generation is deleted), then

@@ -141,6 +141,7 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
+  tools::RequireWritableBank();
   if (!tools::WriteCompleteFile(kNewQuestionFile, questions) || !tools::WriteCompleteFile(kNewHelpFile, help)) {
     int code = services::LastErrorCode();
     RemoveIfPresent(kNewQuestionFile);

@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/recovery.h"
 #include "tools/fueger/fueger.h"
 
-int main() { return console::RunProgram(fueger::RunFueger); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(fueger::RunFueger);
+}

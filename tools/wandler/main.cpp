@@ -1,4 +1,8 @@
 #include "console/runtime.h"
+#include "services/recovery.h"
 #include "tools/wandler/wandler.h"
 
-int main() { return console::RunProgram(wandler::RunWandler); }
+int main() {
+  services::RecoverInterruptedWrites();
+  return console::RunProgram(wandler::RunWandler);
+}

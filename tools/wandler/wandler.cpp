@@ -134,6 +134,7 @@ void RemoveNewBankFiles() {
 
 // Writes the complete new bank beside the old one, then puts it in place.
 void PutBankInPlace(const ImportedBank& imported) {
+  tools::RequireWritableBank();
   if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
       !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
     int code = services::LastErrorCode();

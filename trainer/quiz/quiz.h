@@ -14,6 +14,7 @@ enum class Selection {
   kFailed,     // the topic-size choice's failure mark (size above the topic)
   kMissing,    // KLAUSUR.NUR is missing
   kEmpty,      // the session would have no question (refused with a message)
+  kInvalid,    // the list names a question the bank does not have (refused)
 };
 
 // ---- Question selection ---------------------------------------------------
@@ -35,6 +36,8 @@ void DrawQuestions();
 // The keyword screen over VERZ.DAX / STICHWT.DAX and its sessions, until Esc.
 void KeywordLearning();
 // questionList and sessionSize from KLAUSUR.NUR (at most 200), title KLAUSUR.
+// An exam without a number, or with one that is no question of the bank,
+// is refused with a message.
 Selection ReadPreparedExam();
 
 // Thrown when the learner leaves an error-protocol replay: the session and

@@ -326,6 +326,19 @@ Selection ReadPreparedExam() {
     RefuseEmptySession();
     return Selection::kEmpty;
   }
+  // An exam is refused before its first question rather than broken off in
+  // the middle at a number the bank does not have.  (A missing bank is the
+  // session's missing file.)
+  if (services::FileExists(bank::kQuestionFile)) {
+    const int count = bank::QuestionCount();
+    for (int n : numbers)
+      if (n < 1 || n > count) {
+        const std::string text = " Die Klausur enthält die Frage "_cp + std::to_string(n) +
+                                 ", die es in FRAGEN.DAX nicht gibt... ";
+        RowMessage(text, 41 - static_cast<int>(text.size()) / 2, 79);
+        return Selection::kInvalid;
+      }
+  }
   return Selection::kChosen;
 }
 

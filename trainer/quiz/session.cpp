@@ -79,9 +79,14 @@ CurrentQuestion ShowNextQuestion() {
   if (!services::FileExists(bank::kQuestionFile)) throw services::FileError{services::kFileNotFound};
   const int count = bank::QuestionCount();
   const double entry = CurrentListEntry();
-  // Numbers that round to 0 or below are no questions either.
   const int number = bank::RoundToInteger(entry);
-  if (entry == 0 || entry > count || number < 1 || number > count) MissingQuestion();
+  const bool outside = entry == 0 || entry > count;
+  // A keyword that names no question of the bank, and a number that gets
+  // past the test above but is no record number (0.4, -3), are the keyword
+  // error: its message, then question 1.
+  const bool keywordSession = s.learningMode && !s.replayMode;
+  if (outside && !keywordSession) MissingQuestion();
+  if (outside || number < 1) throw services::FileError{services::kBadRecordNumber};
   const bank::QuestionRecord record = bank::ReadQuestion(number);
   const bank::PreparedQuestion prepared = bank::PrepareQuestion(record);
   if (!s.learningMode && !s.replayMode) {
@@ -103,14 +108,14 @@ CurrentQuestion ShowNextQuestion() {
   return q;
 }
 
-void AppendErrorProtocol() {
+// False when the wrong answers could not be appended.
+bool AppendErrorProtocol() {
   const auto& s = Session();
-  if (s.wrongCount < 1) return;
+  if (s.wrongCount < 1) return true;
   std::string lines;
   for (int k = 1; k <= s.wrongCount && static_cast<std::size_t>(k) <= s.wrongQuestions.size(); ++k)
     lines += services::NumberText(s.wrongQuestions[static_cast<std::size_t>(k - 1)]) + " \r\n";
-  if (!services::AppendToFile(ErrorProtocolFile(Trainer().currentUser), lines))
-    throw services::FileError{services::LastErrorCode()};
+  return services::AppendToFile(ErrorProtocolFile(Trainer().currentUser), lines);
 }
 
 // What the re-entry guard learns of a run: whether it failed while a
@@ -154,7 +159,14 @@ void AskQuestions(RunProgress& progress) {
     s.sessionFinished = true;
     SetClock(1, 72, 31, false);
     s.endTime = TimeText();
-    AppendErrorProtocol();
+    // An error file that cannot be written costs the learner nothing of the
+    // session: the evaluation and its log line follow all the same, and the
+    // failure is said there (a learning session has no evaluation: here).
+    s.protocolUnwritten = !AppendErrorProtocol();
+    if (s.protocolUnwritten && s.learningMode) {
+      PrintAt(UnwrittenProtocolText(Trainer().currentUser).substr(0, kColumns - 4), 21, 5, 207);
+      WaitForAnyKey();
+    }
     Evaluate();
     return;
   }
@@ -211,6 +223,10 @@ double CurrentListEntry() {
 
 std::string ErrorProtocolFile(const std::string& userName) { return userName + ".feh"; }
 
+std::string UnwrittenProtocolText(const std::string& userName) {
+  return " ACHTUNG! DIE FEHLERDATEI " + ErrorProtocolFile(userName) + " KONNTE NICHT GESCHRIEBEN WERDEN ! ";
+}
+
 void StartSession() {
   auto& s = Session();
   s.pointsEarned = 0;
@@ -221,6 +237,7 @@ void StartSession() {
   s.wrongAnswers.clear();
   // A new session is neither finished nor a pending replay.
   s.sessionFinished = false;
+  s.protocolUnwritten = false;
   s.replayPending = false;
   ClearEvaluationFields();
   Run();

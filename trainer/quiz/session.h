@@ -48,5 +48,7 @@ double CurrentListEntry();
 
 // The learner's personal error file: the user name followed by ".feh".
 std::string ErrorProtocolFile(const std::string& userName);
+// The warning of wrong answers that did not reach that file, naming it.
+std::string UnwrittenProtocolText(const std::string& userName);
 
 }  // namespace trainer

@@ -31,6 +31,9 @@ struct SessionState {
   std::int16_t pointsEarned = 0;
   std::string startTime, endTime;  // hh:mm:ss
   bool sessionFinished = false;
+  // The wrong answers of the finished session could not be appended to
+  // the error protocol file; the evaluation says so.
+  bool protocolUnwritten = false;
   std::int16_t savedSessionSize = 0;
   double lowerBound = 0, upperBound = 0;  // range of the random draw
 };

@@ -4,6 +4,7 @@
 #include "services/cp437.h"
 #include "services/strings.h"
 #include "trainer/quiz/quiz.h"
+#include "trainer/quiz/session.h"
 #include "trainer/quiz/session_state.h"
 #include "trainer/results/grading.h"
 #include "trainer/results/internal.h"
@@ -104,9 +105,14 @@ void RecordFirstEvaluation(SessionState& s, const EvaluationFields& f) {
   g_frozen.endTime = f.endTime;
   g_frozen.gradeText = f.gradeText;
 
-  // A result that did not reach the log is not passed over in silence.
+  // A result that did not reach the log is not passed over in silence,
+  // and neither are wrong answers that did not reach the error file.
   if (!written)
     PrintAt(" ACHTUNG! DAS ERGEBNIS KONNTE NICHT IN MASTER.DAX GESPEICHERT WERDEN ! "_cp, 24, 5, 207);
+  if (s.protocolUnwritten) {
+    const std::string text = UnwrittenProtocolText(Trainer().currentUser).substr(0, kColumns);
+    PrintAt(text, 23, 41 - static_cast<int>(text.size()) / 2, 207);
+  }
 }
 
 // The error protocol: the wrong answers of the session once more, with

@@ -48,6 +48,12 @@ std::string AverageText(long long gradeSum, long long count) {
   return text;
 }
 
+void AddGrade(int grade, long long& graded, long long& gradeSum) {
+  if (grade == 0) return;
+  ++graded;
+  gradeSum += grade;
+}
+
 std::string ShareText(int count, int total) {
   if (total <= 0) return {};
   const float perError = 100.0f / static_cast<float>(total);

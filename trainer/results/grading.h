@@ -29,8 +29,12 @@ std::string DurationText(std::string_view startTime, std::string_view endTime);
 
 // The grade average as the list and the statistics show it: sum / count
 // + 0.005 in single precision, its standard text, cut to 5 characters
-// (" 2.33").  Empty when the sum is 0.
+// (" 2.33").  Empty when the sum is 0.  count is the number of graded
+// sessions: one without a grade has no place in an average.
 std::string AverageText(long long gradeSum, long long count);
+// Adds the grade number of a log line (0: no grade) to a count of graded
+// sessions and their sum.
+void AddGrade(int grade, long long& graded, long long& gradeSum);
 
 // The share of one topic in the listed errors: count x (100 / total) in
 // single precision, formatted "###.##".  Empty when it is 1.0 or less.

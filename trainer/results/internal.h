@@ -28,9 +28,11 @@ EvaluationFields& CurrentEvaluation();
 
 // The totals of the personal list shown last: its average line is printed
 // with the list.  Wider than the 16 bits of old, so that a long log cannot
-// wrap them round.
+// wrap them round.  A session without a grade is listed and counted, but
+// its empty grade is no 0 in the average.
 struct ListTotals {
   long long count = 0;
+  long long graded = 0;  // lines with a grade
   long long gradeSum = 0;
 };
 ListTotals& LastListTotals();
@@ -46,7 +48,8 @@ void DissolveImage(const console::ScreenImage& image, int firstCellOffset);
 std::string WaitAnyKey();
 
 // The screen-side half of a printer that is not ready: the tune, the
-// message at (row, 5), a key, and the screen of slot 5 back.
-void ReportPrinterOff(int row);
+// message at (row, 5) (no printer set, or the printer switched off), a
+// key, and the screen of slot 5 back.
+void ReportPrinterNotReady(int row);
 
 }  // namespace trainer

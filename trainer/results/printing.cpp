@@ -1,5 +1,6 @@
 // The two printouts of the trainer: the result sheet of the evaluation and
 // the personal results list, each under the letterhead of its header file.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,24 @@ void Printout::EmptyLines(int count) {
   for (int i = 0; i < count; ++i) EndLine();
 }
 
-std::vector<std::string> ReadLetterhead(const char* fileName) {
+std::optional<std::vector<std::string>> LoadLetterhead(const char* fileName, int& errorNumber) {
   auto lines = services::ReadScrambledLines(fileName, services::GetSettings().scrambleKey);
-  if (!lines) throw services::FileError{services::kFileNotFound};
-  if (lines->size() < kLetterheadLines) throw services::FileError{services::kInputPastEnd};
+  if (!lines) {
+    errorNumber = services::kFileNotFound;
+    return std::nullopt;
+  }
+  if (lines->size() < kLetterheadLines) {
+    errorNumber = services::kInputPastEnd;
+    return std::nullopt;
+  }
   lines->resize(kLetterheadLines);
+  return lines;
+}
+
+std::vector<std::string> ReadLetterhead(const char* fileName) {
+  int errorNumber = 0;
+  auto lines = LoadLetterhead(fileName, errorNumber);
+  if (!lines) throw services::FileError{errorNumber};
   return *lines;
 }
 
@@ -118,38 +132,57 @@ std::string ResultsListText(const std::vector<std::string>& letterhead, std::str
   p.EmptyLines(1);
   p.Line(1, rule);
   p.EmptyLines(1);
-  const std::string average = AverageText(totals.gradeSum, totals.count);
+  const std::string average = AverageText(totals.gradeSum, totals.graded);
   if (!average.empty()) p.Line(45, "DURCHSCHNITTSNOTE BETRÄGT: "_cp + average);
   p.EmptyLines(2);
   return p.Text();
 }
 
-void ReportPrinterOff(int row) {
+namespace {
+
+// A warning of the printouts at (row, col) over the screen of slot 5: the
+// tune, the text, a key, and the screen back.
+void ReportPrintFailure(std::string_view text, int row, int col) {
   PlayNotes("L32O3EC");
-  PrintAt("  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ", row, 5, 207);
+  PrintAt(text, row, col, 207);
   WaitAnyKey();
   RestoreScreen(5);
+}
+
+}  // namespace
+
+void ReportPrinterNotReady(int row) {
+  ReportPrintFailure(services::PrinterNotReadyText(Trainer().printerPort), row, 5);
 }
 
 void PrintResultSheet() {
   SaveScreen(5);
   if (!CheckPrinter(Trainer().printerPort)) {
-    ReportPrinterOff(24);
+    ReportPrinterNotReady(24);
     return;
   }
   RestoreScreen(5);
-  std::string text = ResultSheetText(ReadLetterhead("FIKAT.CHR"), CurrentEvaluation());
+  // Without its letterhead there is no sheet; the evaluation stays on the
+  // screen as it was (the start-up's message says what is wrong).
+  int errorNumber = 0;
+  const auto letterhead = LoadLetterhead("FIKAT.CHR", errorNumber);
+  if (!letterhead) {
+    SaveScreen(5);
+    ReportPrintFailure(" Die Datei 'FIKAT.CHR' IST NICHT VORHANDEN. BITTE ÜBERPRÜFEN !!! "_cp, 24, 8);
+    return;
+  }
+  std::string text = ResultSheetText(*letterhead, CurrentEvaluation());
   if (!SendPrintout(std::move(text))) {
     // The printer went away while printing: said, not swallowed.
     SaveScreen(5);
-    ReportPrinterOff(24);
+    ReportPrinterNotReady(24);
   }
 }
 
 void PrintResultsList() {
   SaveScreen(5);
   if (!CheckPrinter(Trainer().printerPort)) {
-    ReportPrinterOff(23);
+    ReportPrinterNotReady(23);
     return;
   }
   RestoreScreen(5);
@@ -161,7 +194,7 @@ void PrintResultsList() {
   PrintAt(" D > DRUCK  ", 25, 20, 31);
   if (!printed) {
     SaveScreen(5);
-    ReportPrinterOff(23);
+    ReportPrinterNotReady(23);
   }
 }
 

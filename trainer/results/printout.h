@@ -1,5 +1,6 @@
 // How the printouts are laid out (exposed for tests).
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,12 @@ class Printout {
   std::string line_;
 };
 
-// The first 13 lines of a scrambled letterhead file.  A missing file or
-// one of fewer lines is a file error for the trainer's error handler; the
-// file on disk is never left plain.
+// The first 13 lines of a scrambled letterhead file, or nothing when it is
+// missing (errorNumber 53) or has fewer lines (62).  The file on disk is
+// never left plain.
+std::optional<std::vector<std::string>> LoadLetterhead(const char* fileName, int& errorNumber);
+// The same for the results list: a missing or short file is a file error
+// for the trainer's error handler.
 std::vector<std::string> ReadLetterhead(const char* fileName);
 
 // The result sheet of the evaluation's figures.

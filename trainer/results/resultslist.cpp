@@ -120,13 +120,13 @@ void ShowResultsList() {
     if (!everyone && LogLineName(line) != t.currentUser) return true;
     LogFields f = LogFieldsOf(line);
     ++totals.count;
-    totals.gradeSum += GradeNumberOf(f.grade);
+    AddGrade(GradeNumberOf(f.grade), totals.graded, totals.gradeSum);
     ended = !ShowLine(line, f, pageLine);
     return !ended;
   });
   if (ended) return;
   PrintAt(std::string(30, "█"_cp[0]), 24, 30, 7);
-  std::string average = AverageText(totals.gradeSum, totals.count);
+  std::string average = AverageText(totals.gradeSum, totals.graded);
   if (!average.empty()) PrintAt("│  DURCHSCHNITT:"_cp + average, 25, 60, 31);
   PrintAt(" Keine weiteren Daten... ", 25, 34, 79);
   for (;;) {

@@ -35,7 +35,7 @@ void DrawFigures(const LogTotals& totals) {
   PrintAt(totals.firstDate + " - " + totals.lastDate, 9, 16, 112);
   PrintAt(services::NumberText(totals.sessions), 11, 15, 112);
   PrintAt(TotalTimeText(totals.seconds), 13, 16, 112);
-  PrintAt(AverageText(totals.gradeSum, totals.sessions), 19, 15, 112);
+  PrintAt(AverageText(totals.gradeSum, totals.graded), 19, 15, 112);
 }
 
 // Counts each error number in the first topic whose range holds it.
@@ -131,7 +131,7 @@ LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
     LogFields f = LogFieldsOf(line);
     if (totals.sessions == 0) totals.firstDate = f.date;
     ++totals.sessions;
-    totals.gradeSum += GradeNumberOf(f.grade);
+    AddGrade(GradeNumberOf(f.grade), totals.graded, totals.gradeSum);
     totals.seconds += services::TimeToSeconds(f.duration);
     totals.errors += LogNumber(f.errors);
     totals.questions += LogNumber(f.questions);

@@ -11,6 +11,7 @@ namespace trainer {
 // user).  Wide counters: a long log cannot wrap them round.
 struct LogTotals {
   long long sessions = 0;
+  long long graded = 0;  // sessions with a grade: only they make the average
   long long gradeSum = 0;
   long long seconds = 0;
   long long questions = 0;

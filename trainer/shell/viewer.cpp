@@ -96,19 +96,24 @@ void ShowTextFile(std::string_view viewFile) {
     while ((k = PollKey()).empty()) {
     }
     const int code = key::CodeOf(k);
-    if (code == -key::kDown) {
-      if (topLine + rows - 1 < lineCount) {
-        ++topLine;
-        redrawText = true;
-      }
-    } else if (code == -key::kUp) {
-      if (topLine > 1) {
-        --topLine;
-        redrawText = true;
-      }
-    } else if (code == key::kEsc) {
+    if (code == key::kEsc) {
       ClearScreen();
       return;
+    }
+    // The window never starts below the line that shows the end of the
+    // file on its last row.
+    const int lastTop = std::max(1, lineCount - rows + 1);
+    int wanted = topLine;
+    if (code == -key::kDown) wanted = topLine + 1;
+    else if (code == -key::kUp) wanted = topLine - 1;
+    else if (code == -key::kPgDn) wanted = topLine + rows;
+    else if (code == -key::kPgUp) wanted = topLine - rows;
+    else if (code == -key::kHome) wanted = 1;
+    else if (code == -key::kEnd) wanted = lastTop;
+    wanted = std::clamp(wanted, 1, lastTop);
+    if (wanted != topLine) {
+      topLine = wanted;
+      redrawText = true;
     }
   }
 }
