@@ -41,6 +41,10 @@
     console.warn('WebGL nicht verfügbar:', e);
   }
 
+  // Pictures at full resolution: programs that ask the terminal (primary
+  // device attributes) learn that it draws sixel images.
+  terminal.loadAddon(new ImageAddon.ImageAddon());
+
   // The whole 80 x 25 screen fills as much of the window as it can.
   function fit() {
     const box = terminal.element.querySelector('.xterm-screen');

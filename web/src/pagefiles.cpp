@@ -18,6 +18,7 @@ constexpr Entry kFiles[] = {
     {"/xterm.js", "xterm.js", "text/javascript; charset=utf-8"},
     {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
     {"/addon-webgl.js", "addon-webgl.js", "text/javascript; charset=utf-8"},
+    {"/addon-image.js", "addon-image.js", "text/javascript; charset=utf-8"},
 };
 
 }  // namespace

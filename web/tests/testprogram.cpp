@@ -7,7 +7,10 @@
 //             97" for a character (its code page 437 code), "Alt" in front
 //             when Alt was held;
 //   stur      ignores the hang-up, as does a child it starts, and prints
-//             both process ids; both wait forever.
+//             both process ids; both wait forever;
+//   bild      asks the terminal for its device attributes and prints the
+//             answer ("Antwort ?62;4c"), then draws a red sixel picture of
+//             40 x 24 pixels at row 3, column 1, and waits forever.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -91,6 +94,23 @@ int Stubborn() {
   for (;;) ::pause();
 }
 
+int Picture() {
+  RawInput();
+  std::printf("\033[c");
+  std::fflush(stdout);
+  std::string answer;
+  while (answer.find('c') == std::string::npos && Read(answer, 5000)) {
+  }
+  // ESC [ ? ... c, shown without its ESC [.
+  std::printf("Antwort %s\n", answer.size() > 2 ? answer.c_str() + 2 : "-");
+  // Colour register 1 is red (percent RGB); a band is 6 pixel rows, "!40~"
+  // 40 columns with all six set, "-" the next band.
+  std::printf("\033[3;1H\033Pq#1;2;100;0;0#1!40~-#1!40~-#1!40~-#1!40~\033\\");
+  std::printf("\033[10;1Hgezeichnet\n");
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
+
 }  // namespace
 
 int main() {
@@ -98,6 +118,7 @@ int main() {
   if (mode == "umgebung") return Environment();
   if (mode == "tasten") return Keys();
   if (mode == "stur") return Stubborn();
-  std::fprintf(stderr, "SAPIENTRON_WEB_TEST: umgebung, tasten oder stur\n");
+  if (mode == "bild") return Picture();
+  std::fprintf(stderr, "SAPIENTRON_WEB_TEST: umgebung, tasten, stur oder bild\n");
   return 2;
 }

@@ -1,0 +1,41 @@
+// Pictures at full resolution: the page tells a program that asks that it
+// draws sixel images, and a sixel picture the program sends shows in the
+// page pixel for pixel in its colour.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import * as h from './harness.mjs';
+
+test('the page answers as a sixel terminal and draws sixel pictures', async () => {
+  const options = { fixture: false, args: ['--programm', path.join(h.BIN, 'web_testprogram')],
+    env: { SAPIENTRON_WEB_TEST: 'bild' } };
+  await h.withServer(options, async ({ dir, server, browser }) => {
+    const page = await h.openSession(browser, server.url);
+    const rows = await h.waitForText(page, 'gezeichnet');
+    const answer = rows.find((r) => r.startsWith('Antwort')).trim();
+    // Attribute 4 of the device attributes: sixel graphics.
+    assert.ok(answer.slice('Antwort ?'.length, -1).split(';').includes('4'), answer);
+
+    await h.sleep(300);
+    const shot = path.join(dir, 'screen.png');
+    await page.screenshot({ path: shot });
+    const { width } = await page.evaluate(() => ({ width: innerWidth }));
+    const box = await page.evaluate(() => {
+      const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const rgb = execFileSync('/usr/bin/convert', [shot, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+    const pixel = (x, y) => {
+      const i = (Math.floor(y) * width + Math.floor(x)) * 3;
+      return [rgb[i], rgb[i + 1], rgb[i + 2]];
+    };
+    // The picture's own pixels are scaled with the screen; its middle lies
+    // at 20 x 12 picture pixels from the top left of row 3.
+    const scale = await page.evaluate(() => window.devicePixelRatio);
+    const top = box.top + 2 * (box.height / 25);
+    assert.deepEqual(pixel(box.left + 20 / scale, top + 12 / scale), [255, 0, 0]);
+    // Beside it, at column 60 of the same row, the screen is black.
+    assert.deepEqual(pixel(box.left + 59.5 * (box.width / 80), top + 2), [0, 0, 0]);
+  });
+});
