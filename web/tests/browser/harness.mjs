@@ -174,3 +174,22 @@ export async function withServer({ fixture = true, args = [], env = {}, browsers
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// A screenshot of the page, read back by ImageMagick (an independent PNG
+// reader): pixel(x, y) in page pixels, and the terminal's screen box.
+export async function screenshot(page, dir) {
+  const file = path.join(dir, 'screen.png');
+  await page.screenshot({ path: file });
+  const { width, height, box } = await page.evaluate(() => {
+    const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+    return { width: innerWidth, height: innerHeight,
+      box: { left: r.left, top: r.top, width: r.width, height: r.height } };
+  });
+  const rgb = execFileSync('/usr/bin/convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
+  if (rgb.length !== width * height * 3) throw new Error(`screenshot of ${rgb.length} bytes for ${width} x ${height}`);
+  const pixel = (x, y) => {
+    const i = (Math.floor(y) * width + Math.floor(x)) * 3;
+    return [rgb[i], rgb[i + 1], rgb[i + 2]];
+  };
+  return { pixel, box, width, height };
+}

@@ -3,7 +3,6 @@
 // page pixel for pixel in its colour.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -18,18 +17,7 @@ test('the page answers as a sixel terminal and draws sixel pictures', async () =
     assert.ok(answer.slice('Antwort ?'.length, -1).split(';').includes('4'), answer);
 
     await h.sleep(300);
-    const shot = path.join(dir, 'screen.png');
-    await page.screenshot({ path: shot });
-    const { width } = await page.evaluate(() => ({ width: innerWidth }));
-    const box = await page.evaluate(() => {
-      const r = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    });
-    const rgb = execFileSync('/usr/bin/convert', [shot, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
-    const pixel = (x, y) => {
-      const i = (Math.floor(y) * width + Math.floor(x)) * 3;
-      return [rgb[i], rgb[i + 1], rgb[i + 2]];
-    };
+    const { pixel, box } = await h.screenshot(page, dir);
     // The picture's own pixels are scaled with the screen; its middle lies
     // at 20 x 12 picture pixels from the top left of row 3.
     const scale = await page.evaluate(() => window.devicePixelRatio);

@@ -4,8 +4,6 @@
 // VGA colours.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
 import * as h from './harness.mjs';
 import * as trainer from './trainer.mjs';
 
@@ -18,20 +16,7 @@ test('the main screen in the browser has the colours of the trainer', async () =
     await trainer.toMainMenu(page);
     const rows = await h.screenRows(page);
     await h.sleep(300);  // the renderer draws on the next frame
-    const shot = path.join(dir, 'screen.png');
-    await page.screenshot({ path: shot });
-    const box = await page.evaluate(() => {
-      const r = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    });
-    // The screenshot as raw RGB through an independent reader.
-    const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
-    const rgb = execFileSync('/usr/bin/convert', [shot, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
-    assert.equal(rgb.length, width * height * 3);
-    const pixel = (x, y) => {
-      const i = (Math.floor(y) * width + Math.floor(x)) * 3;
-      return [rgb[i], rgb[i + 1], rgb[i + 2]];
-    };
+    const { pixel, box, width, height } = await h.screenshot(page, dir);
     const cellW = box.width / 80, cellH = box.height / 25;
     // The screen fills the window in one direction at least.
     assert.ok(box.width > width * 0.9 || box.height > height * 0.9, JSON.stringify(box));
