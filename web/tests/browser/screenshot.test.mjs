@@ -1,7 +1,7 @@
 // What a learner sees of the main screen: a screenshot of the page, read
 // back by ImageMagick, has the blue bar of row 24 (full blocks drawn to the
-// edges of their cells) and the light grey status line of row 25, in the
-// VGA colours.
+// edges of their cells), the light grey status line of row 25 and shades
+// drawn as exact patterns, in the VGA colours.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
@@ -35,5 +35,15 @@ test('the main screen in the browser has the colours of the trainer', async () =
       assert.deepEqual(pixel(box.left + (col + 0.5) * cellW, box.top + 24.5 * cellH), LIGHT_GREY, `row 25, column ${col + 1}`);
     }
     assert.ok(blanks > 10, rows[24]);
+
+    // A shade of the picture (light grey on blue) is drawn as an exact
+    // pattern: every pixel of the cell is one of the two colours, and both
+    // are there.  A glyph from the font would blend them at its edges.
+    const row = rows.findIndex((r) => r[40] === '▒');
+    assert.ok(row > 0, rows.join('\n'));
+    const seen = new Set();
+    for (let y = Math.ceil(box.top + row * cellH); y < box.top + (row + 1) * cellH - 0.5; ++y)
+      for (let x = Math.ceil(box.left + 40 * cellW); x < box.left + 41 * cellW - 0.5; ++x) seen.add(pixel(x, y).join(','));
+    assert.deepEqual([...seen].sort(), [BLUE.join(','), LIGHT_GREY.join(',')].sort());
   });
 });
