@@ -67,13 +67,12 @@
   const notice = document.getElementById('meldung');
   const noticeText = document.getElementById('meldungstext');
   document.getElementById('neu').addEventListener('click', () => location.reload());
-  const state = { connected: false, ended: false, message: '' };
+  const state = { connected: false, ended: false };
   // For whoever reads the page from outside (the tests): the terminal and
   // the state of the session.
   window.sapientron = { terminal, state };
 
   function showNotice(text) {
-    state.message = text;
     noticeText.textContent = text;
     notice.hidden = false;
   }
