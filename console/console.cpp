@@ -143,32 +143,66 @@ void ResetTextMode() {
 
 void FastPrint(std::string_view text, int attr) { PrintAt(text, State().cursorRow, State().cursorCol, attr); }
 
+namespace {
+// A text of CP437 characters into cells of one attribute, four cells to a
+// store: the pairs of character and attribute made in a register (the cells
+// are two bytes each, character first).
+[[gnu::always_inline]] inline void FillCellsFromText(Cell* cell, std::string_view text, std::uint8_t a) {
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four characters spread to every other byte, the attribute between.
+    const std::uint64_t attrs = 0x0100010001000100ull * a;
+    auto spread = [attrs](std::uint64_t word) {
+      word = (word | word << 16) & 0x0000FFFF0000FFFFull;
+      word = (word | word << 8) & 0x00FF00FF00FF00FFull;
+      return word | attrs;
+    };
+    for (; i + 4 <= n; i += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, p + i, 4);
+      const std::uint64_t word = spread(four);
+      std::memcpy(static_cast<void*>(cell + i), &word, 8);
+    }
+  }
+  for (; i < n; ++i) cell[i] = Cell{p[i], a};
+}
+}  // namespace
+
 void PrintAt(std::string_view text, int row, int col, int attr) {
   int index = Index(row, col);
   // Menus repaint whole screens on every key: the common case of a text
   // that lies on the screen is one tight loop.
   if (index >= 0 && index + static_cast<int>(text.size()) <= kCells) {
     Cell* cell = State().screen.data() + index;
-    const auto a = static_cast<std::uint8_t>(attr);
     if ((attr & 0xFF) == kKeepAttr) {
       for (unsigned char ch : text) (cell++)->ch = ch;
     } else {
-      // Four cells per store: the pairs of character and attribute made in
-      // a register (the cells are two bytes each, character first).
-      static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0);
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-      std::size_t n = text.size(), i = 0;
-      const std::uint64_t attrs = 0x0100010001000100ull * a;
-      for (; std::endian::native == std::endian::little && i + 4 <= n; i += 4) {
-        std::uint64_t word = attrs | p[i] | std::uint64_t{p[i + 1]} << 16 | std::uint64_t{p[i + 2]} << 32 |
-                             std::uint64_t{p[i + 3]} << 48;
-        std::memcpy(static_cast<void*>(cell + i), &word, 8);
-      }
-      for (; i < n; ++i) cell[i] = Cell{p[i], a};
+      FillCellsFromText(cell, text, static_cast<std::uint8_t>(attr));
     }
     return;
   }
   for (unsigned char ch : text) PutCell(index++, ch, attr);
+}
+
+void PrintRow(int row, const RowText* texts, int count, int attr) {
+  if (row < 1 || row > kRows || (attr & 0xFF) == kKeepAttr) {
+    for (int k = 0; k < count; ++k) PrintAt(texts[k].text, row, texts[k].col, attr);
+    return;
+  }
+  Cell* line = State().screen.data() + Index(row, 1);
+  const auto a = static_cast<std::uint8_t>(attr);
+  for (int k = 0; k < count; ++k) {
+    const RowText& t = texts[k];
+    assert(t.col >= 1 && t.col - 1 + static_cast<int>(t.text.size()) <= kColumns);
+    if (t.col < 1 || t.col - 1 + static_cast<int>(t.text.size()) > kColumns) {
+      PrintAt(t.text, row, t.col, attr);
+      continue;
+    }
+    FillCellsFromText(line + t.col - 1, t.text, a);
+  }
 }
 
 void PrintLines(const std::vector<std::string>& lines, std::size_t first, int count, int start, int width, int attr) {

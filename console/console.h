@@ -89,6 +89,13 @@ void ResetTextMode();
 // ---- Direct output --------------------------------------------------------
 void FastPrint(std::string_view text, int attr);
 void PrintAt(std::string_view text, int row, int col, int attr);
+// Several texts on one row in one attribute, each from its column: a row
+// of a list written at once.  The texts must end on the row.
+struct RowText {
+  int col;
+  std::string_view text;
+};
+void PrintRow(int row, const RowText* texts, int count, int attr);
 // count lines from lines[first] on (0-based index), each showing characters
 // start .. start + width - 1 (1-based), padded with blanks; from the cursor.
 void PrintLines(const std::vector<std::string>& lines, std::size_t first, int count, int start, int width,

@@ -1,15 +1,53 @@
 #include "services/filecrpt.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/settings.h"
+#include "services/tempfile.h"
 
 namespace services {
+
+namespace {
+
+// Files are read and rewritten a chunk at a time, whatever their size.
+constexpr std::size_t kChunk = 1 << 16;
+
+// a[i] ^= b[i], eight bytes at a time.
+void XorRun(char* a, const char* b, std::size_t n) {
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + j, 8);
+    std::memcpy(&y, b + j, 8);
+    x ^= y;
+    std::memcpy(a + j, &x, 8);
+  }
+  for (; j < n; ++j) a[j] ^= b[j];
+}
+
+// Reads up to count bytes at offset; how many arrived, or -1.
+long ReadAt(int fd, char* buffer, std::size_t count, off_t offset) {
+  std::size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(fd, buffer + got, count - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+}  // namespace
 
 void XorWithKey(std::string& data, std::string_view key) {
   if (data.empty() || key.empty()) return;
@@ -17,47 +55,168 @@ void XorWithKey(std::string& data, std::string_view key) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] ^= key[i % k];
 }
 
-void ScrambleBytes(std::string& data, std::string_view key, std::string_view mixConstant) {
-  if (key.empty()) return;
+std::string KeyStream(std::size_t length, std::string_view key, std::string_view mixConstant) {
+  if (key.empty()) return {};
   std::string effective(key);
   XorWithKey(effective, mixConstant);
-  const std::size_t length = data.size();
   const std::size_t k = effective.size();
   std::size_t block = length < 4096 ? length : 4096;
   block -= length % k;
   if (block == 0) block = length;
-  if (block == 0) return;
-  // The key stream restarts at the start of every block: lay it out once
-  // for a whole block and XOR block by block (a loop the compiler widens).
   std::string stream(block, '\0');
   for (std::size_t j = 0; j < block; ++j) stream[j] = effective[j % k];
-  const char* keyStream = stream.data();
-  for (std::size_t start = 0; start < length; start += block) {
-    std::size_t n = start + block < length ? block : length - start;
-    char* p = data.data() + start;
-    std::size_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, p + j, 8);
-      std::memcpy(&b, keyStream + j, 8);
-      a ^= b;
-      std::memcpy(p + j, &a, 8);
-    }
-    for (; j < n; ++j) p[j] ^= keyStream[j];
+  return stream;
+}
+
+void ApplyKeyStream(std::string_view stream, std::size_t offset, char* data, std::size_t count) {
+  if (stream.empty()) return;
+  std::size_t j = offset % stream.size();
+  while (count > 0) {
+    const std::size_t run = std::min(count, stream.size() - j);
+    XorRun(data, stream.data() + j, run);
+    data += run;
+    count -= run;
+    j = 0;
   }
+}
+
+void ScrambleBytes(std::string& data, std::string_view key, std::string_view mixConstant) {
+  ApplyKeyStream(KeyStream(data.size(), key, mixConstant), 0, data.data(), data.size());
 }
 
 void ScrambleBytes(std::string& data, std::string_view key) {
   ScrambleBytes(data, key, GetSettings().mixConstant);
 }
 
+namespace {
+
+// Writes the file held by lock anew through a temporary file, one chunk at
+// a time: each byte of the old content unscrambled with the old key stream
+// and scrambled with the stream of the new length, then the plain tail
+// scrambled behind it.  The lock is held by the caller for this one pass.
+bool RewriteScrambled(const FileLock& lock, std::string_view plainTail, std::string_view key, bool toggle) {
+  struct stat st;
+  if (::fstat(lock.Fd(), &st) != 0) {
+    SetErrorCode(CodeFromErrno(errno));
+    return false;
+  }
+  const std::size_t oldLength = static_cast<std::size_t>(st.st_size);
+  const std::size_t newLength = oldLength + plainTail.size();
+  const std::string& mix = GetSettings().mixConstant;
+  const std::string oldStream = toggle ? std::string() : KeyStream(oldLength, key, mix);
+  const std::string newStream = KeyStream(newLength, key, mix);
+  TempFile temp;
+  if (!temp.Create(lock.Path())) return false;
+  std::string buffer(kChunk, '\0');
+  for (std::size_t offset = 0; offset < oldLength;) {
+    const long n = ReadAt(lock.Fd(), buffer.data(), std::min(kChunk, oldLength - offset), static_cast<off_t>(offset));
+    if (n <= 0) {
+      SetErrorCode(kDeviceIoError);
+      return false;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    ApplyKeyStream(oldStream, offset, buffer.data(), got);
+    ApplyKeyStream(newStream, offset, buffer.data(), got);
+    if (!WriteAll(temp.Fd(), std::string_view(buffer.data(), got))) {
+      SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+      return false;
+    }
+    offset += got;
+  }
+  std::string tail(plainTail);
+  ApplyKeyStream(newStream, oldLength, tail.data(), tail.size());
+  if (!WriteAll(temp.Fd(), tail)) {
+    SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+    return false;
+  }
+  return temp.Commit();
+}
+
+}  // namespace
+
 void ScrambleFile(std::string_view name, std::string_view key) {
+  if (key.empty()) return;
   FileLock lock(name, FileLock::kExclusive, false);
   if (!lock.Held()) return;
-  std::string data;
-  if (!ReadAll(lock.Fd(), data)) return;
-  ScrambleBytes(data, key);
-  ReplaceFile(name, data);
+  RewriteScrambled(lock, {}, key, true);
+}
+
+bool ForEachScrambledChunk(std::string_view name, std::string_view key,
+                           const std::function<bool(std::string_view)>& visit) {
+  int fd = -1;
+  struct stat st;
+  {
+    // Writers never change a scrambled file in place: they rename a new one
+    // over it, under the exclusive lock.  A descriptor of its own, opened
+    // while the shared lock keeps them out, is therefore a snapshot that
+    // stays whole after the lock is given back, and a learner paging through
+    // a long list keeps no session end waiting.
+    FileLock lock(name, FileLock::kShared, false);
+    if (!lock.Held()) return false;
+    fd = ::open(lock.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat locked;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::fstat(lock.Fd(), &locked) != 0 || st.st_ino != locked.st_ino ||
+        st.st_dev != locked.st_dev) {
+      if (fd >= 0) ::close(fd);
+      SetErrorCode(kDeviceIoError);
+      return false;
+    }
+  }
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { ::close(fd); }
+  } closer{fd};
+  const std::size_t length = static_cast<std::size_t>(st.st_size);
+  const std::string stream = KeyStream(length, key, GetSettings().mixConstant);
+  std::string buffer(std::min(kChunk, std::max<std::size_t>(length, 1)), '\0');
+  for (std::size_t offset = 0; offset < length;) {
+    const long n = ReadAt(fd, buffer.data(), std::min(buffer.size(), length - offset), static_cast<off_t>(offset));
+    if (n <= 0) {
+      SetErrorCode(kDeviceIoError);
+      return false;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    ApplyKeyStream(stream, offset, buffer.data(), got);
+    offset += got;
+    if (!visit(std::string_view(buffer.data(), got))) break;
+  }
+  return true;
+}
+
+bool ForEachScrambledLine(std::string_view name, std::string_view key,
+                          const std::function<bool(std::string_view)>& visit) {
+  // The start of a line that goes on in the next chunk.  A line longer than
+  // a chunk keeps only its first chunk's worth: no file, however made, needs
+  // more memory than that.
+  std::string carry;
+  bool going = true;
+  auto give = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    going = visit(line);
+    return going;
+  };
+  const bool read = ForEachScrambledChunk(name, key, [&](std::string_view chunk) {
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t nl = chunk.find('\n', pos);
+      if (nl == std::string_view::npos) {
+        carry.append(chunk.substr(pos, kChunk - std::min(kChunk, carry.size())));
+        return true;
+      }
+      const std::string_view piece = chunk.substr(pos, nl - pos);
+      pos = nl + 1;
+      if (carry.empty()) {
+        if (!give(piece)) return false;
+        continue;
+      }
+      carry.append(piece.substr(0, kChunk - std::min(kChunk, carry.size())));
+      const bool more = give(carry);
+      carry.clear();
+      if (!more) return false;
+    }
+  });
+  if (read && going && !carry.empty()) give(carry);
+  return read;
 }
 
 std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key) {
@@ -81,13 +240,9 @@ std::optional<std::vector<std::string>> ReadScrambledLines(std::string_view name
 bool AppendScrambledLine(std::string_view name, std::string_view line, std::string_view key) {
   FileLock lock(name, FileLock::kExclusive, true);
   if (!lock.Held()) return false;
-  std::string data;
-  if (!ReadAll(lock.Fd(), data)) return false;
-  ScrambleBytes(data, key);
-  data.append(line);
-  data.append("\r\n");
-  ScrambleBytes(data, key);
-  return ReplaceFile(name, data);
+  std::string tail(line);
+  tail.append("\r\n");
+  return RewriteScrambled(lock, tail, key, false);
 }
 
 bool WriteScrambled(std::string_view name, std::string_view plain, std::string_view key) {

@@ -1,9 +1,12 @@
 // The file scrambler.  A scrambled file is its plain bytes XORed with a key
 // stream that depends on the effective key and the file's length; the
 // transform is its own inverse.  Files are never toggled in place: readers
-// unscramble in memory, writers build the new content, scramble it for its
-// new length and replace the file atomically under a lock.
+// unscramble chunk by chunk in memory, writers stream the old content into
+// a temporary file scrambled for the new length and replace the file
+// atomically under a lock.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,12 @@ namespace services {
 
 // data[i] ^= key[i mod length(key)]; nothing when either is empty.
 void XorWithKey(std::string& data, std::string_view key);
+// The key stream of a scrambled file of the given length: the byte at
+// offset p is XORed with stream[p mod size].  Empty for an empty file or
+// key.  Any stretch of a file can be (un)scrambled on its own with it.
+std::string KeyStream(std::size_t length, std::string_view key, std::string_view mixConstant);
+// XORs count bytes that stand at a file offset with the key stream.
+void ApplyKeyStream(std::string_view stream, std::size_t offset, char* data, std::size_t count);
 // The block transform of the whole content in memory, with the mixing
 // constant of the settings (or the one given).
 void ScrambleBytes(std::string& data, std::string_view key);
@@ -23,13 +32,25 @@ void ScrambleBytes(std::string& data, std::string_view key, std::string_view mix
 // exclusive lock.  Nothing happens when the file cannot be opened.
 void ScrambleFile(std::string_view name, std::string_view key);
 
+// The plain content of a scrambled file in chunks of at most 64 KiB, in
+// order, as it was when the reading began (the shared lock is held only to
+// open it); stops when visit returns false.  False when the file is missing
+// or cannot be read (error code set).
+bool ForEachScrambledChunk(std::string_view name, std::string_view key,
+                           const std::function<bool(std::string_view)>& visit);
+// Its lines (split as ReadScrambledLines splits them, each line held to
+// 64 KiB), with memory that does not grow with the file.
+bool ForEachScrambledLine(std::string_view name, std::string_view key,
+                          const std::function<bool(std::string_view)>& visit);
 // The plain content of a scrambled file, read under a shared lock; the
 // file on disk is not touched.  Nothing when the file is missing.
 std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key);
 // Its lines (split at CR LF; a last line without CR LF counts).
 std::optional<std::vector<std::string>> ReadScrambledLines(std::string_view name, std::string_view key);
 // Appends one line (CR LF added) to a scrambled file, creating it when
-// missing: exclusive lock, unscramble, add, scramble, atomic replace.
+// missing: under the exclusive lock, one pass over the old file writes the
+// new one (each chunk unscrambled and scrambled for the new length), which
+// then replaces it atomically.
 bool AppendScrambledLine(std::string_view name, std::string_view line, std::string_view key);
 // Writes a scrambled file anew from plain content.
 bool WriteScrambled(std::string_view name, std::string_view plain, std::string_view key);

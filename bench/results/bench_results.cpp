@@ -1,10 +1,12 @@
-// Prints, against a baseline measured in the same run (reading and
-// unscrambling a results log of 100 000 lines once, best of 15):
+// Prints, against a baseline measured in the same run (reading a results
+// log of 100 000 lines into memory and unscrambling it there, the plain way
+// of the file services, independent of how the screens read the log):
 //  1. AUSWERTUNG / LISTE of a learner with 2 000 of those lines, paged to
 //     its end and left with ESC;
 //  2. LISTE of the overview user, who sees all 100 000 lines (4 762 pages);
 //  3. AUSWERTUNG / STATISTIK of the learner, and of the overview user, who
 //     sums all 100 000 lines.
+// Each screen and the baseline take turns; medians of 15.
 // Goal: every ratio at most 3.
 #include <unistd.h>
 
@@ -14,9 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "benchsupport.h"
 #include "console/runtime.h"
 #include "console/scripted.h"
 #include "services/filecrpt.h"
+#include "services/files.h"
 #include "services/settings.h"
 #include "support.h"
 #include "trainer/quiz/session_state.h"
@@ -28,19 +32,8 @@ namespace {
 
 constexpr int kLines = 100000;
 constexpr int kUsers = 50;
-// Best of this many runs: the machine is shared, and one quiet run is what
-// the code costs.
+// Medians of this many turns: the machine is shared.
 constexpr int kRuns = 15;
-
-double BestOf(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 // Runs a results screen with the keys (the script is made before the clock
 // starts); the screen ends with its own ESC.
@@ -85,36 +78,47 @@ int main() {
   t.loginState = trainer::kLoggedIn;
 
   auto read = [&] {
-    return BestOf(kRuns, [&] {
-      if (trainer::ReadResultsLogText()->size() != plain.size()) std::printf("  (the log did not read back)\n");
+    return bench::Seconds([&] {
+      auto bytes = services::ReadWholeFile("MASTER.DAX");
+      services::ScrambleBytes(*bytes, key);
+      if (bytes->size() != plain.size()) std::printf("  (the log did not read back)\n");
     });
   };
-  double baseline = read();
+  auto screen = [&](const std::vector<console::ScriptStep>& keys, void (*show)()) {
+    return [&keys, show] { return bench::Seconds([&] { RunScreen(keys, show); }); };
+  };
 
   const int learnerLines = kLines / kUsers;
   const auto learnerKeys = PageKeys(learnerLines / 21);
-  const double learnerList = BestOf(kRuns, [&] { RunScreen(learnerKeys, trainer::ShowResultsList); });
-
-  t.currentUser = "@@SA";
-  t.currentPassword = services::GetSettings().overviewPassword;
   const auto overviewKeys = PageKeys(kLines / 21);
-  const double overviewList = BestOf(kRuns, [&] { RunScreen(overviewKeys, trainer::ShowResultsList); });
-
-  t.currentUser = "Meier";
   const auto escape = console::ParseKeyScript("Esc\n").steps;
-  const double statistics = BestOf(kRuns, [&] { RunScreen(escape, trainer::ShowStatistics); });
-  t.currentUser = "@@SA";
-  const double overviewStatistics = BestOf(kRuns, [&] { RunScreen(escape, trainer::ShowStatistics); });
-  // The baseline once more at the end, so that a warming machine does not
-  // flatter the screens.
-  baseline = std::min(baseline, read());
-  std::printf("reading and unscrambling MASTER.DAX (%d lines, %zu bytes): %.4f s\n", kLines, plain.size(), baseline);
-  std::printf("LISTE, learner with %d lines: %.4f s = %.2f x the read (goal <= 3)\n", learnerLines, learnerList,
-              learnerList / baseline);
-  std::printf("LISTE, overview user with all %d lines: %.4f s = %.2f x the read (goal <= 3)\n", kLines, overviewList,
-              overviewList / baseline);
-  std::printf("STATISTIK, learner: %.4f s = %.2f x the read (goal <= 3)\n", statistics, statistics / baseline);
-  std::printf("STATISTIK, overview user over all %d lines: %.4f s = %.2f x the read (goal <= 3)\n", kLines,
-              overviewStatistics, overviewStatistics / baseline);
-  return 0;
+  auto as = [&](const char* user) {
+    t.currentUser = user;
+    if (t.currentUser == "@@SA") t.currentPassword = services::GetSettings().overviewPassword;
+  };
+  as("Meier");
+  const bench::Pair learnerList = bench::Interleaved(kRuns, screen(learnerKeys, trainer::ShowResultsList), read);
+  as("@@SA");
+  const bench::Pair overviewList = bench::Interleaved(kRuns, screen(overviewKeys, trainer::ShowResultsList), read);
+  as("Meier");
+  const bench::Pair statistics = bench::Interleaved(kRuns, screen(escape, trainer::ShowStatistics), read);
+  as("@@SA");
+  const bench::Pair overviewStatistics = bench::Interleaved(kRuns, screen(escape, trainer::ShowStatistics), read);
+
+  std::printf("baseline: reading MASTER.DAX (%d lines, %zu bytes) into memory and unscrambling it, taking turns "
+              "with each screen\n",
+              kLines, plain.size());
+  bool met = true;
+  struct Row {
+    std::string what;
+    bench::Pair t;
+  } rows[] = {{"LISTE, learner with " + std::to_string(learnerLines) + " lines", learnerList},
+              {"LISTE, overview user with all " + std::to_string(kLines) + " lines", overviewList},
+              {"STATISTIK, learner", statistics},
+              {"STATISTIK, overview user over all " + std::to_string(kLines) + " lines", overviewStatistics}};
+  for (const Row& r : rows) {
+    std::printf("%s: %.4f s, the read %.4f s\n", r.what.c_str(), r.t.a, r.t.b);
+    met = bench::Verdict(r.what + " / the read", r.t.a / r.t.b, 3, true) && met;
+  }
+  return met ? 0 : 1;
 }

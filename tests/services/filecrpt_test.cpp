@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,78 @@ TEST_F(ScrambledFiles, ConcurrentAppendsEachArriveWhole) {
   ASSERT_TRUE(lines);
   ASSERT_EQ(lines->size(), static_cast<std::size_t>(kWriters * kLines));
   for (const auto& l : *lines) EXPECT_EQ(l.rfind("Schreiber ", 0), 0u) << l;
+}
+
+// Appending and toggling go through the file a chunk at a time; the bytes
+// on disk are those of the whole content scrambled for its new length, for
+// old lengths around the block and chunk sizes.
+TEST_F(ScrambledFiles, ChunkedRewritesGiveTheBytesOfTheWholeContent) {
+  const Settings d;
+  for (std::size_t length : {0ul, 1ul, 4095ul, 4096ul, 4097ul, 65535ul, 65536ul, 65537ul, 200003ul}) {
+    SCOPED_TRACE(length);
+    std::string plain(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<char>('A' + i * 7919 % 61);
+    dir_.Write("MASTER.DAX", ReferenceScramble(plain, d.scrambleKey, d.mixConstant));
+    ASSERT_TRUE(AppendScrambledLine("MASTER.DAX", "neue Zeile", key_));
+    const std::string grown = plain + "neue Zeile\r\n";
+    EXPECT_EQ(dir_.Read("MASTER.DAX"), ReferenceScramble(grown, d.scrambleKey, d.mixConstant));
+    ScrambleFile("MASTER.DAX", key_);
+    EXPECT_EQ(dir_.Read("MASTER.DAX"), grown);
+  }
+}
+
+// Lines read chunk by chunk are the lines of the whole content, also where
+// a line end falls between two chunks (CR in one, LF in the next) and for a
+// last line without its end.
+TEST_F(ScrambledFiles, LinesReadChunkByChunkAreTheWholeContentsLines) {
+  const Settings d;
+  std::string plain;
+  for (int i = 0; plain.size() < 3 * 65536; ++i) plain += "Zeile " + std::to_string(i) + std::string(i % 97, '.') + "\r\n";
+  for (const std::string& content : {plain, plain + "ohne Ende", std::string(65535, 'x') + "\r\nzwei\r\n",
+                                     std::string(65536, 'y') + "\n", std::string()}) {
+    dir_.Write("MASTER.DAX", ReferenceScramble(content, d.scrambleKey, d.mixConstant));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view line) {
+      lines.emplace_back(line);
+      return true;
+    }));
+    EXPECT_EQ(lines, SplitLines(content)) << content.size();
+  }
+  // The reader stops where the visitor says so, and a missing file is no
+  // content but a failure.
+  int seen = 0;
+  dir_.Write("MASTER.DAX", ReferenceScramble(plain, d.scrambleKey, d.mixConstant));
+  EXPECT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3);
+  EXPECT_FALSE(ForEachScrambledLine("NIX.DAX", key_, [](std::string_view) { return true; }));
+}
+
+// A reader that takes its time (a learner paging through LISTE) keeps no
+// writer waiting, and reads the log as it was when it began.
+TEST_F(ScrambledFiles, ASlowReaderKeepsNoWriterWaiting) {
+  std::string plain;
+  for (int i = 0; i < 5000; ++i) plain += "Zeile " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(WriteScrambled("MASTER.DAX", plain, key_));
+  int seen = 0;
+  bool writerDone = false;
+  ASSERT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view) {
+    if (++seen == 10) {
+      pid_t pid = ::fork();
+      if (pid == 0) ::_exit(AppendScrambledLine("MASTER.DAX", "neu", key_) ? 0 : 1);
+      int status = -1;
+      for (int i = 0; i < 200 && !writerDone; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) writerDone = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        else ::usleep(10000);
+      }
+      if (!writerDone) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    }
+    return true;
+  }));
+  EXPECT_TRUE(writerDone) << "the writer waited for the reader";
+  EXPECT_EQ(seen, 5000);
+  auto lines = ReadScrambledLines("MASTER.DAX", key_);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 5001u);
 }
 
 TEST(Settings, FileOverridesDefaults) {

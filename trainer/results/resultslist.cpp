@@ -62,10 +62,11 @@ void PrintFields(std::string_view line, const LogFields& e, int row) {
     }
     return;
   }
-  const int attr = PrintAttribute();
   // The fields end by column 78 (at most 11 characters from column 2 or 32,
   // 8 from 51, 4 from 70, 2 from 77), so no print reaches the next row.
-  for (int k = 0; k < 9; ++k) PrintAt(fields[k], row, kFieldColumns[k], attr);
+  RowText texts[9];
+  for (int k = 0; k < 9; ++k) texts[k] = {kFieldColumns[k], fields[k]};
+  PrintRow(row, texts, 9, PrintAttribute());
   Locate(row + 1, 1);
 }
 
@@ -109,14 +110,13 @@ void ShowResultsList() {
     WaitAnyKey();
     return;
   }
-  // The log is read into memory at once: whichever way the list ends, the
-  // file on disk stays scrambled.
-  auto log = ReadResultsLogText();
+  // The log is unscrambled in memory a chunk at a time: whichever way the
+  // list ends, the file on disk stays scrambled, and no writer waits for it.
   ListTotals& totals = LastListTotals();
   totals = ListTotals{};
   int pageLine = 0;
   bool ended = false;
-  ForEachLogLine(log ? std::string_view(*log) : std::string_view(), [&](std::string_view line) {
+  ForEachResultsLogLine([&](std::string_view line) {
     if (!everyone && LogLineName(line) != t.currentUser) return true;
     LogFields f = LogFieldsOf(line);
     ++totals.count;

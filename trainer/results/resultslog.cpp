@@ -1,5 +1,7 @@
 #include "trainer/results/resultslog.h"
 
+#include <algorithm>
+
 #include "bank/numbers.h"
 #include "services/filecrpt.h"
 #include "services/settings.h"
@@ -36,6 +38,14 @@ std::string_view LogLineName(std::string_view line) {
 }
 
 LogFields LogFieldsOf(std::string_view line) {
+  if (line.size() >= 113) {
+    // A line that reaches the grade (every graded line the trainer writes):
+    // the fields straight from their columns, as lists of thousands of
+    // lines read them.
+    const char* p = line.data();
+    return LogFields{LogLineName(line), {p + 14, 8}, {p + 28, 5}, {p + 42, 11}, {p + 57, 3},
+                     {p + 70, 8},       {p + 85, 3}, {p + 99, 4}, {p + 112, std::min<std::size_t>(2, line.size() - 112)}};
+  }
   return LogFields{LogLineName(line),       Columns(line, 15, 22), Columns(line, 29, 33),
                    Columns(line, 43, 53),   Columns(line, 58, 60), Columns(line, 71, 78),
                    Columns(line, 86, 88),   Columns(line, 100, 103), Columns(line, 113, 114)};
@@ -77,6 +87,10 @@ LogEntry ParseLogLine(std::string_view line) {
 
 bool AppendToResultsLog(const LogRecord& record) {
   return services::AppendScrambledLine(kResultsLogFile, FormatLogLine(record), services::GetSettings().scrambleKey);
+}
+
+bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit) {
+  return services::ForEachScrambledLine(kResultsLogFile, services::GetSettings().scrambleKey, visit);
 }
 
 std::optional<std::string> ReadResultsLogText() {

@@ -4,6 +4,7 @@
 // unscramble in memory and replace it atomically, so the plain form never
 // reaches the disk and several trainers in one directory lose no line.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,5 +82,8 @@ bool AppendToResultsLog(const LogRecord& record);
 std::optional<std::vector<std::string>> ReadResultsLog();
 // The whole plain content of the log, or nothing when it is missing.
 std::optional<std::string> ReadResultsLogText();
+// Goes over the lines of the log as ForEachLogLine does, a chunk of the file
+// at a time, whatever its length; false when the log is missing.
+bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit);
 
 }  // namespace trainer

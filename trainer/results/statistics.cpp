@@ -121,23 +121,24 @@ std::string TotalTimeText(long long seconds) {
          services::TwoDigits(static_cast<int>(seconds % 60));
 }
 
+void AddToTotals(LogTotals& totals, std::string_view line, const std::string& user) {
+  LogFields f = LogFieldsOf(line);
+  totals.lastDate.assign(f.date);
+  if (user != kOverviewUser && f.name != user) return;
+  if (totals.sessions == 0) totals.firstDate = f.date;
+  ++totals.sessions;
+  AddGrade(GradeNumberOf(f.grade), totals.graded, totals.gradeSum);
+  totals.seconds += services::TimeToSeconds(f.duration);
+  totals.errors += LogNumber(f.errors);
+  totals.questions += LogNumber(f.questions);
+}
+
 LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
   LogTotals totals;
-  const bool everyone = user == kOverviewUser;
-  std::string_view last;
   ForEachLogLine(logContent, [&](std::string_view line) {
-    last = line;
-    if (!everyone && LogLineName(line) != user) return true;
-    LogFields f = LogFieldsOf(line);
-    if (totals.sessions == 0) totals.firstDate = f.date;
-    ++totals.sessions;
-    AddGrade(GradeNumberOf(f.grade), totals.graded, totals.gradeSum);
-    totals.seconds += services::TimeToSeconds(f.duration);
-    totals.errors += LogNumber(f.errors);
-    totals.questions += LogNumber(f.questions);
+    AddToTotals(totals, line, user);
     return true;
   });
-  totals.lastDate = LogFieldsOf(last).date;
   return totals;
 }
 
@@ -172,8 +173,11 @@ void ShowStatistics() {
   DrawBox(11, 23, 13, 58, 1, 207);
   PrintAt("   STATISTIK WIRD AUSGEWERTET...  ", 12, 24, 79);
 
-  auto log = ReadResultsLogText();
-  LogTotals totals = SumResultsLog(log ? std::string_view(*log) : std::string_view(), t.currentUser);
+  LogTotals totals;
+  ForEachResultsLogLine([&](std::string_view line) {
+    AddToTotals(totals, line, t.currentUser);
+    return true;
+  });
 
   ScreenImage analysis;
   if (LoadScreenImage("ANALYSE.SCR", analysis) != ImageLoad::kOk) {

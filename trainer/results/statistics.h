@@ -19,6 +19,8 @@ struct LogTotals {
   std::string firstDate;  // the date of the user's first line
   std::string lastDate;   // the date of the log's last line, of any user
 };
+// Adds one line of the log.
+void AddToTotals(LogTotals& totals, std::string_view line, const std::string& user);
 LogTotals SumResultsLog(std::string_view logContent, const std::string& user);
 
 // hh:mm:ss of a total; the hours take more digits from 100 hours on.
