@@ -29,6 +29,12 @@ export function makeInstallation() {
   return dir;
 }
 
+// Adds a title picture to an installation: left half red, right half
+// green (colours 4 and 2 of the standard palette).
+export function addTitlePicture(dir) {
+  execFileSync(path.join(BIN, 'web_fixture'), ['title', dir]);
+}
+
 // The lines of MASTER.DAX, read through the suite's scrambled-file reader.
 export function resultLines(dir) {
   const r = spawnSync(path.join(BIN, 'web_fixture'), ['results', dir], { encoding: 'utf8' });
