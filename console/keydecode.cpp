@@ -59,6 +59,27 @@ int ScanOfTilde(int n, int modifier, char final) {
 
 KeyEvent Ordinary(int code) { return KeyEvent{std::string(1, static_cast<char>(code)), false}; }
 
+// A terminal's answer to a query starts with ESC [ and a private marker
+// (? < = >), or is an application program command ESC _ ... ESC \ (the
+// graphics replies).  No key starts so.
+bool IsPrivateAnswer(std::string_view in, std::size_t i) {
+  return i + 2 < in.size() && in[i + 1] == '[' && in[i + 2] >= '<' && in[i + 2] <= '?';
+}
+bool IsCommandString(std::string_view in, std::size_t i) { return i + 1 < in.size() && in[i + 1] == '_'; }
+
+// The index after a whole answer at i (ESC), or 0 when none ends there.
+std::size_t AnswerEnd(std::string_view in, std::size_t i) {
+  if (IsPrivateAnswer(in, i)) {
+    std::size_t j = i + 3;
+    while (j < in.size() && static_cast<unsigned char>(in[j]) >= 0x20 && static_cast<unsigned char>(in[j]) <= 0x3F) ++j;
+    return j < in.size() && in[j] >= 0x40 && in[j] <= 0x7E ? j + 1 : 0;
+  }
+  if (IsCommandString(in, i))
+    for (std::size_t j = i + 2; j + 1 < in.size(); ++j)
+      if (in[j] == '\x1b' && in[j + 1] == '\\') return j + 2;
+  return 0;
+}
+
 }  // namespace
 
 DecodedInput DecodeTerminalInput(std::string_view in, bool complete) {
@@ -74,6 +95,13 @@ DecodedInput DecodeTerminalInput(std::string_view in, bool complete) {
         continue;
       }
       char next = in[i + 1];
+      // Answers of the terminal to a query (device attributes, graphics
+      // replies) are no keys, also when they come late.
+      if (std::size_t end = AnswerEnd(in, i); end != 0) {
+        i = end;
+        continue;
+      }
+      if (!complete && (IsPrivateAnswer(in, i) || IsCommandString(in, i))) break;
       if (next == '[' || next == 'O') {
         // Control sequence: parameters, then one final byte.
         std::size_t j = i + 2;

@@ -84,6 +84,14 @@ void RepaintTerminal() {
   if (HasBackend()) CurrentBackend().RepaintAll();
 }
 
+int TerminalColours() { return HasBackend() ? CurrentBackend().Colours() : 0; }
+
+bool TerminalPixelSize(int& width, int& height) { return HasBackend() && CurrentBackend().TerminalPixelSize(width, height); }
+
+std::string QueryTerminal(std::string_view query, const std::function<bool(std::string_view)>& answered, int timeoutMs) {
+  return HasBackend() ? CurrentBackend().QueryTerminal(query, answered, timeoutMs) : std::string();
+}
+
 std::string ProgramDirectory() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -61,6 +61,26 @@ class Backend {
   }
   virtual void WriteToTerminal(std::string_view bytes) { (void)bytes; }
   virtual void RepaintAll() {}
+  // The colours the terminal shows (see ColourCount; 0 without one); the
+  // size of its cell area in pixels where the terminal tells it (false
+  // else).
+  virtual int Colours() { return 0; }
+  virtual bool TerminalPixelSize(int& width, int& height) {
+    (void)width;
+    (void)height;
+    return false;
+  }
+  // Writes a query and gathers what the terminal sends back until
+  // answered says the answer is complete or timeoutMs have passed.  What
+  // came is also kept as input, where keys typed meanwhile count and the
+  // answers themselves are no keys.  Empty without a terminal.
+  virtual std::string QueryTerminal(std::string_view query, const std::function<bool(std::string_view)>& answered,
+                                    int timeoutMs) {
+    (void)query;
+    (void)answered;
+    (void)timeoutMs;
+    return {};
+  }
 };
 
 // Makes the console afresh over a backend (tests use a scripted one).
@@ -92,6 +112,9 @@ std::string ProgramDirectory();
 bool TerminalSize(int& rows, int& cols);
 void WriteToTerminal(std::string_view bytes);
 void RepaintTerminal();
+int TerminalColours();
+bool TerminalPixelSize(int& width, int& height);
+std::string QueryTerminal(std::string_view query, const std::function<bool(std::string_view)>& answered, int timeoutMs);
 
 // The sequence of tunes played (the scripted backend records them).
 const std::vector<std::string>& TunesPlayed();

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <langinfo.h>
@@ -30,6 +32,13 @@ int AnsiColour(int vga, int colours) {
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int base = kAnsi[vga & 7];
   return (vga >= 8 && colours >= 16) ? base + 8 : base;
+}
+
+int ColourCount(bool hasColours, int describedColours, bool rgbFlag, const char* colorterm) {
+  if (!hasColours) return 0;
+  if (rgbFlag || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)))
+    return kTrueColour;
+  return describedColours >= 256 ? 256 : describedColours >= 16 ? 16 : 8;
 }
 
 namespace {
@@ -101,6 +110,8 @@ class TerminalBackend : public Backend {
     if (colour_) {
       ::start_color();
       colours_ = COLORS;
+      const bool rgb = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+      shownColours_ = ColourCount(true, COLORS, rgb, std::getenv("COLORTERM"));
       wide_ = COLOR_PAIRS > 128;
       const char* dim = tigetstr("dim");
       dim_ = dim && dim != reinterpret_cast<char*>(-1);
@@ -225,6 +236,37 @@ class TerminalBackend : public Backend {
     services::WriteAll(STDOUT_FILENO, bytes);
   }
 
+  int Colours() override { return shownColours_; }
+
+  bool TerminalPixelSize(int& width, int& height) override {
+    struct winsize ws;
+    if (closed_ || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return false;
+    width = ws.ws_xpixel;
+    height = ws.ws_ypixel;
+    return true;
+  }
+
+  std::string QueryTerminal(std::string_view query, const std::function<bool(std::string_view)>& answered,
+                            int timeoutMs) override {
+    if (closed_) return {};
+    services::WriteAll(STDOUT_FILENO, query);
+    const std::size_t start = pending_.size();
+    // The time limit on the monotonic clock: the wall clock may jump.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0 || !Readable(left)) break;
+      ReadAvailable();
+      if (answered(std::string_view(pending_).substr(start))) break;
+    }
+    std::string answer = pending_.substr(start);
+    DecodedInput d = DecodeTerminalInput(pending_, false);
+    for (auto& k : d.keys) queue_.push_back(k);
+    pending_.erase(0, d.consumed);
+    return answer;
+  }
+
   void RepaintAll() override {
     if (closed_) return;
     ::clearok(curscr, TRUE);
@@ -326,6 +368,13 @@ class TerminalBackend : public Backend {
   }
 
   void Fill(int timeoutMs) {
+    // A program whose parent has gone (a child program of a trainer that
+    // was killed outright) ends too.  The kernel's parent-death signal
+    // covers most ways, but not a child program that runs setgid.
+    if (::getppid() != parentAtStart_) {
+      Close();
+      throw ProgramExit{kExitRefused};
+    }
     if (!Readable(timeoutMs)) return;
     ReadAvailable();
     for (;;) {
@@ -367,8 +416,10 @@ class TerminalBackend : public Backend {
   bool wide_ = false;
   bool dim_ = false;  // the terminal can draw dim characters
   int colours_ = 8;
+  int shownColours_ = 0;  // ColourCount of this terminal
   bool blockCursor_ = false;
   bool closed_ = false;
+  const pid_t parentAtStart_ = ::getppid();
   int top_ = 0, left_ = 0;  // where row 1, column 1 stands in a larger window
 };
 

@@ -13,4 +13,11 @@ std::unique_ptr<Backend> OpenTerminalBackend();
 // Colour pair of an attribute and the ANSI colour of a VGA colour.
 int AnsiColour(int vgaColour, int terminalColours);
 
+// The colours a terminal shows: kTrueColour when COLORTERM says
+// "truecolor" or "24bit" or the terminal description has the RGB (or Tc)
+// flag, else 256, 16 or 8 from the colour count of the description, 0
+// without colours.
+inline constexpr int kTrueColour = 1 << 24;
+int ColourCount(bool hasColours, int describedColours, bool rgbFlag, const char* colorterm);
+
 }  // namespace console

@@ -42,6 +42,8 @@ void Apply(Settings& s, const std::string& key, const std::string& utf8Value) {
     if (end != utf8Value.c_str() && *end == '\0' && std::isfinite(seconds) && seconds > 0) s.printerTimeout = seconds;
   } else if (key == "bell") {
     s.bell = Truthy(utf8Value);
+  } else if (key == "picture_protocol") {
+    s.pictureProtocol = utf8Value;
   }
 }
 
@@ -59,7 +61,8 @@ Settings Load() {
               {"SAPIENTRON_PRINTER", "printer"},
               {"SAPIENTRON_PRINTER_UTF8", "printer_utf8"},
               {"SAPIENTRON_PRINTER_TIMEOUT", "printer_timeout"},
-              {"SAPIENTRON_BELL", "bell"}};
+              {"SAPIENTRON_BELL", "bell"},
+              {"SAPIENTRON_PICTURE_PROTOCOL", "picture_protocol"}};
   for (auto& e : kEnv)
     if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;

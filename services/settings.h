@@ -21,6 +21,9 @@ struct Settings {
   // it is ended and the printer counts as switched off.
   double printerTimeout = 60;
   bool bell = true;  // tunes ring the terminal bell
+  // How the picture viewer draws: "auto" (ask the terminal), "sixel",
+  // "kitty" or "blocks"; the viewer reads the word.
+  std::string pictureProtocol = "auto";
 };
 
 // The settings of this run, read once from the current directory and the

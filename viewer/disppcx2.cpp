@@ -136,7 +136,8 @@ void DrawPlanar(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
   const int coveredBytes = width <= 0 ? 0 : (width + 7) / 8;
   const int screenLines = GeometryOf(card.mode).height;
   const int shown = std::min({coveredBytes, kPlanarLineBytes, bytesPerLine});
-  const int whole = width < 8 * shown ? shown - 1 : shown;  // bytes without a mask
+  // Bytes without a mask; a last byte with fewer pixels is merged under one.
+  const int whole = shown > 0 && width < 8 * shown ? shown - 1 : shown;
   const std::uint8_t lastMask =
       whole < shown ? static_cast<std::uint8_t>(0xFF << (8 - (width - 8 * (shown - 1)))) : std::uint8_t{0xFF};
   std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
@@ -218,6 +219,7 @@ DrawResult DrawPicture(VgaCard& card, PictureSource& source) {
   // Nothing to decode: spare the empty loops over a huge line count.
   if (h.BytesPerLine() == 0 || (h.Planes() == 0 && (result.kind == kKindEga16 || result.kind == kKindVga16)))
     return result;
+  card.memoryWritten = true;
   RunLengthReader in(source, kPcxHeaderBytes);
   switch (result.kind) {
     case kKindEga16:

@@ -12,6 +12,8 @@
 #include "services/cp437.h"
 #include "services/files.h"
 #include "viewer/disppcx2.h"
+#include "viewer/kitty.h"
+#include "viewer/pixelpicture.h"
 #include "viewer/setvideo.h"
 #include "viewer/terminalpicture.h"
 
@@ -58,10 +60,29 @@ void GraphicsScreen::Show() {
   int rows = 0, cols = 0;
   if (!console::TerminalSize(rows, cols)) return;
   if (image_.rgb.empty()) image_ = VisibleImage(card_);
+  if (!detected_) {
+    const bool text = std::any_of(card_.text.begin(), card_.text.end(), [](const std::string& t) { return !t.empty(); });
+    if (!text) detection_ = DetectPictureProtocol();
+    detected_ = true;
+  }
   rows_ = rows;
   cols_ = cols;
-  const char* colorterm = std::getenv("COLORTERM");
-  console::WriteToTerminal(RenderTerminalPicture(image_, card_.text, rows, cols, ColoursFromEnvironment(colorterm)));
+  int pixelWidth = 0, pixelHeight = 0;
+  console::TerminalPixelSize(pixelWidth, pixelHeight);
+  const PixelArea area = AreaOf(rows, cols, pixelWidth, pixelHeight, detection_.answers);
+  std::string picture;
+  switch (detection_.protocol) {
+    case PictureProtocol::kKitty:
+      // A picture shown before a change of size goes first.
+      picture = RenderKittyScreen(image_, area);
+      if (!picture.empty()) picture = KittyDelete() + picture;
+      break;
+    case PictureProtocol::kSixel: picture = RenderSixelScreen(image_, area, detection_.answers); break;
+    case PictureProtocol::kBlocks: break;
+  }
+  if (picture.empty())
+    picture = RenderTerminalPicture(image_, card_.text, rows, cols, ColoursOf(console::TerminalColours()));
+  console::WriteToTerminal(picture);
 }
 
 void GraphicsScreen::WaitForKey() {
@@ -73,6 +94,7 @@ void GraphicsScreen::WaitForKey() {
 }
 
 void GraphicsScreen::GiveBack() {
+  if (detection_.protocol == PictureProtocol::kKitty) console::WriteToTerminal(KittyDelete());
   console::SetColour(7, 0);
   console::ClearScreen();
   console::RepaintTerminal();

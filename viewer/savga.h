@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/termdetect.h"
 #include "viewer/vga.h"
 
 namespace viewer {
@@ -20,18 +21,24 @@ bool PictureFileExists(const std::string& name);
 class GraphicsScreen {
  public:
   explicit GraphicsScreen(const VgaCard& card);
-  // Draws the card over the whole terminal (nothing in scripted mode).
+  // Draws the card over the whole terminal (nothing in scripted mode): in
+  // real pixels where the terminal shows them, else in half blocks.  Text
+  // on the graphics grid (the missing-picture message) stays on the
+  // terminal's character grid, in half blocks.
   void Show();
   // Polls until a key arrives (a key typed ahead counts); draws again when
   // the terminal changes its size.
   void WaitForKey();
-  // Clears the text screen and has the terminal repainted from it.
+  // Removes the picture, clears the text screen and has the terminal
+  // repainted from it.
   void GiveBack();
 
  private:
   const VgaCard& card_;
   RgbImage image_;
   int rows_ = 0, cols_ = 0;
+  bool detected_ = false;
+  Detection detection_;
 };
 
 // In scripted mode, SAPIENTRON_PICTURE names a file that receives what the

@@ -76,7 +76,11 @@ void LoadDefault256(VgaCard& card) {
 
 void SetVideo(VgaCard& card, VideoMode mode) {
   card.mode = mode;
-  for (auto& p : card.planes) std::fill(p.begin(), p.end(), std::uint8_t{0});
+  if (card.memoryWritten) {
+    for (auto& p : card.planes) std::fill(p.begin(), p.end(), std::uint8_t{0});
+    std::fill(card.hercules.begin(), card.hercules.end(), std::uint8_t{0});
+    card.memoryWritten = false;
+  }
   for (auto& row : card.text) row.clear();
   for (auto& c : card.colourRegisters) c = {0, 0, 0};
   switch (mode) {
@@ -110,7 +114,7 @@ void SetVideo(VgaCard& card, VideoMode mode) {
 
 void SetHerculesGraphics(VgaCard& card) {
   card.herculesGraphics = true;
-  std::fill(card.hercules.begin(), card.hercules.end(), std::uint8_t{0});
+  if (card.memoryWritten) std::fill(card.hercules.begin(), card.hercules.end(), std::uint8_t{0});
 }
 
 }  // namespace viewer

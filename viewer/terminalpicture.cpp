@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "services/cp437.h"
+#include "viewer/decimal.h"
 
 namespace viewer {
 
@@ -24,24 +24,28 @@ int Distance(int r, int g, int b, const std::array<std::uint8_t, 3>& c) {
   return dr * dr + dg * dg + db * db;
 }
 
-void AppendNumber(std::string& out, int v) {
-  char buf[8];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  while (n > 0) out.push_back(buf[--n]);
-}
-
 struct Colour {
   std::uint8_t r, g, b;
   bool operator==(const Colour&) const = default;
 };
 
+// The standard colours as the text screen shows them, in the terminal's
+// numbering (the console maps the VGA colours onto these numbers).
+constexpr std::uint8_t kStandard[16][3] = {
+    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},   {170, 85, 0},  {0, 0, 170},    {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85}, {255, 85, 85}, {85, 255, 85},  {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
+
 // Appends the sequence that sets the foreground (38) or background (48).
 void AppendColour(std::string& out, int which, Colour c, TerminalColours colours) {
   out += "\033[";
+  if (colours == TerminalColours::k8 || colours == TerminalColours::k16) {
+    // 30..37 / 40..47, the bright ones 90..97 / 100..107.
+    const int n = NearestStandard(c.r, c.g, c.b, colours == TerminalColours::k8 ? 8 : 16);
+    AppendNumber(out, (n < 8 ? which - 8 : which + 52) + (n & 7));
+    out.push_back('m');
+    return;
+  }
   AppendNumber(out, which);
   if (colours == TerminalColours::kTrueColour) {
     out += ";2;";
@@ -81,10 +85,24 @@ void OrderedDither(RgbImage& cells) {
 
 }  // namespace
 
-TerminalColours ColoursFromEnvironment(const char* colorterm) {
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    return TerminalColours::kTrueColour;
-  return TerminalColours::k256;
+TerminalColours ColoursOf(int colourCount) {
+  if (colourCount > 256) return TerminalColours::kTrueColour;
+  if (colourCount >= 256) return TerminalColours::k256;
+  return colourCount >= 16 ? TerminalColours::k16 : TerminalColours::k8;
+}
+
+int NearestStandard(std::uint8_t r, std::uint8_t g, std::uint8_t b, int count) {
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    int d = Distance(r, g, b, {kStandard[i][0], kStandard[i][1], kStandard[i][2]});
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  // Without the bright colours the bright ones fall onto their base
+  // colour, as the console draws them.
+  return count >= 16 ? best : best & 7;
 }
 
 std::array<std::uint8_t, 3> Colour256(int index) {
@@ -178,7 +196,8 @@ std::string RenderTerminalPicture(const RgbImage& screen, const std::array<std::
       std::size_t fits = static_cast<std::size_t>(cols - termCol + 1);
       std::string run = line.substr(c, std::min(end - c, fits));
       AppendPosition(out, termRow, termCol);
-      out += "\033[0;97;40m";
+      // 97 is the bright white of terminals with 16 colours and more.
+      out += colours == TerminalColours::k8 ? "\033[0;1;37;40m" : "\033[0;97;40m";
       out += services::Cp437ToUtf8(run, true);
       c = end;
     }

@@ -1,7 +1,8 @@
 // The picture on a character terminal: the card's RGB screen scaled to
 // the terminal's cells, two pixels a cell with the upper half block, in
-// true colour or in the 256-colour palette, with the text of the graphics
-// screen's character grid laid over it.
+// the colours the terminal has (true colour, the 256-colour palette, or
+// the 16 or 8 standard colours), with the text of the graphics screen's
+// character grid laid over it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,10 +12,17 @@
 
 namespace viewer {
 
-enum class TerminalColours { k256, kTrueColour };
+enum class TerminalColours { k8, k16, k256, kTrueColour };
 
-// True colour when COLORTERM says "truecolor" or "24bit".
-TerminalColours ColoursFromEnvironment(const char* colorterm);
+// The kind of colour of a terminal from the console's colour count (8,
+// 16, 256 or console::kTrueColour; fewer than 8 count as 8).
+TerminalColours ColoursOf(int colourCount);
+
+// The standard colour (0 .. count - 1, in the terminal's numbering: 0
+// black, 1 red, 2 green, 3 brown, 4 blue, 5 magenta, 6 cyan, 7 grey, then
+// the bright ones) nearest to an RGB colour; count is 8 or 16.  With 8
+// a bright colour gives its base colour, as on the text screen.
+int NearestStandard(std::uint8_t r, std::uint8_t g, std::uint8_t b, int count);
 
 // The colour of the 256-colour palette (6 x 6 x 6 cube or grey ramp) that
 // lies nearest to an RGB colour.

@@ -7,8 +7,8 @@
 namespace viewer {
 
 VgaCard::VgaCard() {
-  for (auto& p : planes) p.assign(kPlaneBytes, 0);
-  hercules.assign(kHerculesBytes, 0);
+  for (auto& p : planes) p.resize(kPlaneBytes);
+  hercules.resize(kHerculesBytes);
   SetVideo(*this, VideoMode::kVga640x480x16);
 }
 

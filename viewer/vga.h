@@ -7,6 +7,9 @@
 // mode, so no header, however absurd, can write past the screen.
 #pragma once
 #include <array>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,18 +67,48 @@ struct RgbImage {
   std::vector<std::uint8_t> rgb;  // 3 * width * height bytes
 };
 
+// Display memory comes zeroed from the system and is not cleared again by
+// hand: a picture touches only the pages it draws on (a viewer that starts
+// for every picture need not fault in all 288 KiB of them).
+template <class T>
+struct ZeroedMemory {
+  using value_type = T;
+  ZeroedMemory() = default;
+  template <class U>
+  ZeroedMemory(const ZeroedMemory<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  // The bytes are zero already: value-initialising them writes nothing.
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedMemory<U>&) const { return true; }
+};
+using DisplayMemory = std::vector<std::uint8_t, ZeroedMemory<std::uint8_t>>;
+
 struct VgaCard {
   VideoMode mode = VideoMode::kVga640x480x16;
   // Display memory.  The planar modes use all four planes at offset
   // y * 80 + x / 8; mode 13h spreads its linear bytes over the planes
   // (address a in plane a mod 4 at offset a / 4, as chain-4 does); the CGA
   // modes keep their 16 KiB window in plane 0.
-  std::array<std::vector<std::uint8_t>, 4> planes;
+  std::array<DisplayMemory, 4> planes;
   std::array<std::uint8_t, 16> paletteRegisters{};            // 6-bit values
   std::array<std::array<std::uint8_t, 3>, 256> colourRegisters{};  // 6-bit R, G, B
   // The Hercules card beside the VGA and whether it was put into graphics.
-  std::vector<std::uint8_t> hercules;
+  DisplayMemory hercules;
   bool herculesGraphics = false;
+  // Whether anything was drawn into the memories since they were last
+  // zero: only then does a mode switch clear them.
+  bool memoryWritten = false;
   // Characters written on the graphics screen, CP437, 30 rows of 80 (a
   // row is empty until written; cells never written hold NUL).
   std::array<std::string, kGraphicsTextRows> text;

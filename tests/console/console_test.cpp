@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/runtime.h"
 #include "console/scripted.h"
+#include "console/terminal.h"
 #include "services/cp437.h"
 
 namespace {
@@ -13,6 +14,29 @@ using namespace console;
 void Fresh(const std::string& keys = "") {
   auto start = ParseScriptTime("22.12.2026 23:59:58");
   Install(std::make_unique<ScriptedBackend>(ParseKeyScript(keys).steps, *start));
+}
+
+TEST(TerminalColourCount, TrueColourWhenSaidElseTheDescribedCount) {
+  struct Case {
+    bool hasColours;
+    int described;
+    bool rgbFlag;
+    const char* colorterm;
+    int expected;
+  } cases[] = {
+      {true, 8, false, nullptr, 8},            // TERM=xterm
+      {true, 16, false, "", 16},               // TERM=xterm-16color
+      {true, 256, false, nullptr, 256},        // TERM=xterm-256color
+      {true, 256, false, "truecolor", console::kTrueColour},
+      {true, 256, false, "24bit", console::kTrueColour},
+      {true, 256, false, "yes", 256},
+      {true, 16777216, true, nullptr, console::kTrueColour},  // TERM=xterm-direct
+      {true, 88, false, nullptr, 16},
+      {false, 0, false, "truecolor", 0},       // no colours at all
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(console::ColourCount(c.hasColours, c.described, c.rgbFlag, c.colorterm), c.expected)
+        << c.described << " " << (c.colorterm ? c.colorterm : "(none)");
 }
 
 TEST(Console, FastPrintRunsOnIntoTheNextRowAndLeavesTheCursor) {

@@ -67,6 +67,28 @@ TEST(KeyDecoding, RunsOfKeysAndEscFollowedByAnotherKey) {
   EXPECT_TRUE(d.keys.empty());
 }
 
+TEST(KeyDecoding, TerminalAnswersAreNoKeys) {
+  // Device attributes, the sixel graphics area, a kitty graphics reply:
+  // whole, around keys, and split so that the rest comes later.
+  const std::string answers = "a\x1b[?63;1;2;4c\x1b[?2;0;800;500S\x1b_Gi=1702;OK\x1b\\b";
+  auto d = DecodeTerminalInput(answers, true);
+  ASSERT_EQ(d.keys.size(), 2u);
+  EXPECT_EQ(console::key::CodeOf(d.keys[0].keyString), 'a');
+  EXPECT_EQ(console::key::CodeOf(d.keys[1].keyString), 'b');
+  EXPECT_EQ(d.consumed, answers.size());
+  for (const char* partial : {"\x1b[?63;1", "\x1b_Gi=1702;O", "\x1b_Gi=1702;OK\x1b"}) {
+    d = DecodeTerminalInput(partial, false);
+    EXPECT_TRUE(d.keys.empty()) << testing::PrintToString(std::string(partial));
+    EXPECT_EQ(d.consumed, 0u) << testing::PrintToString(std::string(partial));
+  }
+  // Alt+letters stay keys.
+  d = DecodeTerminalInput("\x1bP\x1b_", true);
+  ASSERT_EQ(d.keys.size(), 3u);
+  EXPECT_EQ(console::key::CodeOf(d.keys[0].keyString), -25);
+  EXPECT_EQ(console::key::CodeOf(d.keys[1].keyString), 27);
+  EXPECT_EQ(console::key::CodeOf(d.keys[2].keyString), '_');
+}
+
 TEST(KeyCodes, AltLettersRoundTrip) {
   for (char c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(console::key::AltLetter(console::key::AltScanCode(c)), c);
   EXPECT_EQ(console::key::AltScanCode('r'), 19);

@@ -172,6 +172,32 @@ TEST(ShellTerminal, TheViewerEndsWithTheTrainer) {
   }
 }
 
+// A program whose parent is gone ends, also where no parent-death signal
+// reaches it (a setgid viewer): here the viewer's parent is a plain
+// process that is killed outright.
+TEST(ShellTerminal, AProgramWhoseParentIsGoneEnds) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v perl >/dev/null") != 0) GTEST_SKIP() << "perl is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), "perl -e 'if (fork) { sleep 30 } else { exec \"" + testsupport::BinDir() +
+                                   "/savga\", \"NOPE\" }'; sleep 8");
+  ASSERT_TRUE(tmux.WaitFor("Taste")) << "the viewer's message";
+  const int parent = tmux.ProgramPid();
+  int viewer = 0;
+  std::ifstream("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children") >> viewer;
+  ASSERT_GT(viewer, 0);
+  ::kill(parent, SIGKILL);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+    std::string pid, name, state;
+    gone = !(stat >> pid >> name >> state) || state == "Z";
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "viewer " << viewer << " still runs";
+}
+
 // A window larger than 80 x 25 shows the screen in its middle; one shrunk
 // below 80 x 25 shows a notice instead of a cut-off screen, and the whole
 // screen comes back when it grows again.

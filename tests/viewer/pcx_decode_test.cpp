@@ -208,7 +208,7 @@ std::vector<std::uint8_t> PlaneZeroAfter(const std::string& data, int bytesPerLi
   f.bytesPerLine = bytesPerLine;
   VgaCard card;
   Draw(card, Header(f) + data);
-  return card.planes[0];
+  return {card.planes[0].begin(), card.planes[0].end()};
 }
 
 TEST(RunLength, ByteValuesAroundTheRunMarker) {

@@ -33,6 +33,17 @@ const char kHalfBlock[] = "▀";
 
 std::string Viewer() { return "COLORTERM= " + testsupport::BinDir() + "/savga"; }
 
+// Waits until the text is gone from the screen.
+bool WaitForGone(TmuxSession& tmux, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    bool there = false;
+    for (const auto& row : tmux.Capture()) there = there || row.find(text) != std::string::npos;
+    if (!there) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
 TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   struct Size {
@@ -73,8 +84,9 @@ TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
     }
     tmux.SendKeys({"x"});
     EXPECT_EQ(tmux.WaitForExit(), 0);
-    // The terminal is given back: the picture is gone.
-    for (const auto& row : tmux.Capture()) EXPECT_EQ(row.find(kHalfBlock), std::string::npos);
+    // The terminal is given back: the picture is gone (tmux may show the
+    // program's last output a moment after its end).
+    EXPECT_TRUE(WaitForGone(tmux, kHalfBlock)) << size.width << "\n" << testing::PrintToString(tmux.Capture());
   }
 }
 
@@ -134,6 +146,45 @@ TEST(SavgaTerminal, MissingPictureMessageReachesTheTerminalOnlyOnTheGraphicsGrid
   EXPECT_NE(out.find("\033[13;26H\033[0;97;40m - Weiter mit jeder Taste - "), std::string::npos);
 }
 
+TEST(SavgaTerminal, HalfBlocksInTheColoursTheTerminalHas) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
+  struct Case {
+    std::string env;
+    int red, blue, green, white;  // the quarters' colours as tmux keeps them
+    std::string sent, notSent;    // a colour sequence of the picture, and one of another kind
+  } cases[] = {
+      // TERM=xterm has 8 colours: red, blue, green and grey, no bright ones.
+      {"TERM=xterm COLORTERM=", 1, 4, 2, 7, "\033[31m\033[41m", "8;5;"},
+      {"TERM=tmux-256color COLORTERM=", 196, 21, 46, 231, "\033[38;5;196m", "8;2;"},
+      {"TERM=tmux-256color COLORTERM=truecolor", -2, -2, -2, -2, "\033[38;2;255;0;0m", "8;5;"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("TITEL.PCX", Quarters());
+    TmuxSession tmux(dir.Path(), "script -q -e -f -c '" + c.env + " " + testsupport::BinDir() + "/savga titel' terminal.log");
+    ASSERT_TRUE(tmux.WaitFor(std::string(kHalfBlock) + kHalfBlock + kHalfBlock)) << c.env;
+    std::vector<std::vector<testsupport::TermCell>> cells;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      cells = tmux.CaptureCells();
+      if (cells.size() >= 25 && cells[24][79].ch == kHalfBlock) break;
+      usleep(20000);
+    }
+    ASSERT_GE(cells.size(), 25u) << c.env;
+    if (c.red != -2) {  // tmux's capture of true colour is not parsed
+      EXPECT_EQ(cells[0][0].fg, c.red) << c.env;
+      EXPECT_EQ(cells[0][79].fg, c.blue) << c.env;
+      EXPECT_EQ(cells[24][0].bg, c.green) << c.env;
+      EXPECT_EQ(cells[24][79].bg, c.white) << c.env;
+    }
+    tmux.SendKeys({"x"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << c.env;
+    const std::string out = dir.Read("terminal.log");
+    EXPECT_NE(out.find(c.sent), std::string::npos) << c.env;
+    EXPECT_EQ(out.find(c.notSent), std::string::npos) << c.env;
+  }
+}
+
 TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
@@ -154,6 +205,75 @@ TEST(SavgaTerminal, TheTrainersTitlePictureGivesWayToItsMainScreen) {
   cells = tmux.CaptureCells();
   EXPECT_EQ(cells[23][10].ch, "█");
   EXPECT_EQ(cells[23][10].fg, 4);
+}
+
+TEST(SavgaTerminal, F3PicturesInASessionWithEachProtocol) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!viewertest::FindProgram("script")) GTEST_SKIP() << "script is not installed";
+  // tmux passes neither sixel nor kitty pictures on: the picture's bytes
+  // are seen in the terminal's log, the screen afterwards in tmux.
+  struct Case {
+    std::string protocol;
+    std::vector<std::string> sent;  // in this order
+  } cases[] = {
+      {"blocks", {kHalfBlock}},
+      {"sixel", {"\033P0;1;0q\"1;1;"}},
+      {"kitty", {"\033_Ga=T,f=24", "\033_Ga=d,d=I,i=1703,q=2\033\\"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    testsupport::WriteSessionFixture(dir);
+    dir.Write("MOTOR.PCX", Quarters());
+    TmuxSession tmux(dir.Path(), "script -q -e -f -c 'SAPIENTRON_PICTURE_PROTOCOL=" + c.protocol + " COLORTERM= " +
+                                     testsupport::BinDir() + "/sapi_5a' terminal.log");
+    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+    tmux.SendKeys({"Space"});
+    ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Name:"));
+    tmux.SendLiteral("anna");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+    tmux.SendLiteral("pw");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
+    tmux.SendLiteral("J");
+    ASSERT_TRUE(WaitForGone(tmux, "EINGETRAGEN"));
+    tmux.SendKeys({"Right"});
+    ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
+    ASSERT_TRUE(tmux.WaitFor("Frage: 1 - 5"));
+    const std::vector<std::string> before = tmux.Capture();
+    const std::size_t logBefore = dir.Read("terminal.log").size();
+
+    tmux.SendKeys({"F3"});
+    ASSERT_TRUE(tmux.WaitFor("motor")) << c.protocol;
+    tmux.SendKeys({"Down", "Enter"});
+    ASSERT_TRUE(WaitForGone(tmux, "Bitte Ihre Eingabe")) << c.protocol;
+    usleep(300000);
+    tmux.SendKeys({"Space"});
+    ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: ")) << c.protocol;
+    ASSERT_TRUE(WaitForGone(tmux, kHalfBlock)) << c.protocol;
+    // The session screen as it was, but for the running clock.
+    std::vector<std::string> after = tmux.Capture();
+    ASSERT_EQ(after.size(), before.size()) << c.protocol;
+    for (std::size_t r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << c.protocol << " row " << r + 1;
+    const std::string log = dir.Read("terminal.log").substr(logBefore);
+    std::size_t at = 0;
+    for (const std::string& part : c.sent) {
+      at = log.find(part, at);
+      EXPECT_NE(at, std::string::npos) << c.protocol << ": " << testing::PrintToString(part);
+      if (at == std::string::npos) break;
+    }
+    for (const std::string& other : {std::string(kHalfBlock), std::string("\033P0;1;0q"), std::string("\033_Ga=T")})
+      if (other != c.sent.front().substr(0, other.size())) {
+        EXPECT_EQ(log.find(other), std::string::npos) << c.protocol;
+      }
+  }
 }
 
 }  // namespace

@@ -10,12 +10,13 @@ namespace {
 
 using namespace viewer;
 
-TEST(TerminalColour, ChoosesTrueColourOnlyWhenTheTerminalSaysSo) {
-  EXPECT_EQ(ColoursFromEnvironment("truecolor"), TerminalColours::kTrueColour);
-  EXPECT_EQ(ColoursFromEnvironment("24bit"), TerminalColours::kTrueColour);
-  EXPECT_EQ(ColoursFromEnvironment(nullptr), TerminalColours::k256);
-  EXPECT_EQ(ColoursFromEnvironment(""), TerminalColours::k256);
-  EXPECT_EQ(ColoursFromEnvironment("yes"), TerminalColours::k256);
+TEST(TerminalColour, KindFromTheConsolesColourCount) {
+  EXPECT_EQ(ColoursOf(1 << 24), TerminalColours::kTrueColour);
+  EXPECT_EQ(ColoursOf(256), TerminalColours::k256);
+  EXPECT_EQ(ColoursOf(16), TerminalColours::k16);
+  EXPECT_EQ(ColoursOf(88), TerminalColours::k16);
+  EXPECT_EQ(ColoursOf(8), TerminalColours::k8);
+  EXPECT_EQ(ColoursOf(0), TerminalColours::k8);
 }
 
 TEST(TerminalColour, NearestOfThe256) {
@@ -93,6 +94,35 @@ TEST(TerminalPicture, With256ColoursAnInBetweenColourMixesTheLevelsAroundIt) {
   std::string pure = RenderTerminalPicture(Solid(64, 64, {255, 0, 0}), noText, 4, 8, TerminalColours::k256);
   for (std::size_t p = pure.find(";5;"); p != std::string::npos; p = pure.find(";5;", p + 1))
     EXPECT_EQ(pure.substr(p, 7), ";5;196m");
+}
+
+TEST(TerminalPicture, With16Or8ColoursOnlyTheStandardColoursAreSent) {
+  std::array<std::string, kGraphicsTextRows> noText{};
+  noText[0] = "A";
+  // Light red (255, 85, 85) over brown (170, 85, 0).
+  RgbImage img = Solid(1, 2, {255, 85, 85});
+  img.rgb[3] = 170, img.rgb[4] = 85, img.rgb[5] = 0;
+  struct Case {
+    TerminalColours colours;
+    std::string cell, text;
+  } cases[] = {
+      {TerminalColours::k16, "\033[91m\033[43m\xE2\x96\x80", "\033[0;97;40mA"},
+      // Without bright colours light red is red, and the text bold white.
+      {TerminalColours::k8, "\033[31m\033[43m\xE2\x96\x80", "\033[0;1;37;40mA"},
+  };
+  for (const auto& c : cases) {
+    std::string out = RenderTerminalPicture(img, noText, 1, 1, c.colours);
+    EXPECT_NE(out.find(c.cell), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find(c.text), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(out.find("38;"), std::string::npos);
+    EXPECT_EQ(out.find("48;"), std::string::npos);
+  }
+  // The nearest of the standard colours, from each of them and between.
+  EXPECT_EQ(NearestStandard(0, 0, 160, 16), 4);
+  EXPECT_EQ(NearestStandard(90, 90, 90, 16), 8);
+  EXPECT_EQ(NearestStandard(90, 90, 90, 8), 0);
+  EXPECT_EQ(NearestStandard(250, 250, 80, 16), 11);
+  EXPECT_EQ(NearestStandard(250, 250, 80, 8), 3);
 }
 
 TEST(TerminalPicture, TextOfTheGraphicsScreenLandsOnTheCellsThatCoverIt) {

@@ -176,4 +176,19 @@ ViewerRun RunViewer(const testsupport::TempDir& dir, const std::vector<std::stri
   return run;
 }
 
+viewer::PcxPicture PatternPicture(int width, int height, int colours, unsigned seed) {
+  viewer::PcxPicture pic;
+  pic.width = width;
+  pic.height = height;
+  pic.pixels = Pattern(width, height, colours, seed);
+  if (colours > 16) {
+    pic.bitsPerPixel = 8;
+    pic.planes = 1;
+    pic.endPalette = RandomPalette<256>(seed + 1);
+  } else {
+    pic.headerPalette = RandomPalette<16>(seed + 1);
+  }
+  return pic;
+}
+
 }  // namespace viewertest

@@ -58,6 +58,10 @@ viewer::RgbImage Colourise(const std::vector<std::uint8_t>& pixels, int width, i
   return out;
 }
 
+// A picture of that pattern in 16 colours (four planes, header palette)
+// or 256 (8 bits a pixel, end palette), in random colours.
+viewer::PcxPicture PatternPicture(int width, int height, int colours, unsigned seed);
+
 // A palette as a PPM of one row (the form ppmtopcx -palette reads).
 std::string PalettePpm(const std::vector<viewer::Rgb8>& colours);
 
