@@ -1,11 +1,22 @@
-// Pictures in the page: the trainer's title picture in the viewer's half
-// blocks in true colour; and for full resolution, the page tells a program
-// that asks that it draws sixel images, and a sixel picture the program
-// sends shows pixel for pixel in its colour.
+// Pictures in the page: the page tells a program that asks that it draws
+// sixel images, and a sixel picture sent to it shows in its colour; the
+// trainer's title picture then comes through the viewer in sixel at full
+// resolution, and in half blocks in true colour when the viewer is set to
+// them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import * as h from './harness.mjs';
+
+const RED = [0xaa, 0, 0];
+const GREEN = [0, 0xaa, 0];
+
+// Within a few steps of 255 per channel: the picture's palette passes
+// through the 6 bits of a VGA colour register, and sixel colours are
+// given in percent.
+function near(actual, expected) {
+  return actual.every((v, i) => Math.abs(v - expected[i]) <= 3);
+}
 
 test('the page answers as a sixel terminal and draws sixel pictures', async () => {
   const options = { fixture: false, args: ['--programm', path.join(h.BIN, 'web_testprogram')],
@@ -29,14 +40,8 @@ test('the page answers as a sixel terminal and draws sixel pictures', async () =
   });
 });
 
-// Within a few steps of 255 per channel: the picture's palette passes
-// through the 6 bits of a VGA colour register.
-function near(actual, expected) {
-  return actual.every((v, i) => Math.abs(v - expected[i]) <= 3);
-}
-
-test('the title picture shows in the page in its colours', async () => {
-  await h.withServer({}, async ({ dir, server, browser }) => {
+test('the title picture in half blocks shows in the page in its colours', async () => {
+  await h.withServer({ env: { SAPIENTRON_PICTURE_PROTOCOL: 'blocks' } }, async ({ dir, server, browser }) => {
     h.addTitlePicture(dir);
     const page = await h.openSession(browser, server.url);
     // The viewer draws half blocks over the whole screen.
@@ -44,10 +49,40 @@ test('the title picture shows in the page in its colours', async () => {
     await h.sleep(300);
     const { pixel, box } = await h.screenshot(page, dir);
     const cellW = box.width / 80, cellH = box.height / 25;
-    for (const [col, colour] of [[10, [0xaa, 0, 0]], [30, [0xaa, 0, 0]], [50, [0, 0xaa, 0]], [70, [0, 0xaa, 0]]])
+    for (const [col, colour] of [[10, RED], [30, RED], [50, GREEN], [70, GREEN]])
       for (const row of [2, 12, 22]) {
         const got = pixel(box.left + (col + 0.5) * cellW, box.top + (row + 0.5) * cellH);
         assert.ok(near(got, colour), `row ${row + 1}, column ${col + 1}: ${got}`);
       }
+  });
+});
+
+test('the title picture comes in sixel at full resolution', async () => {
+  await h.withServer({}, async ({ dir, server, browser }) => {
+    h.addTitlePicture(dir);
+    const page = await h.openSession(browser, server.url);
+    // The viewer asks the page, hears sixel and sends the picture; it is
+    // there when the middle of the screen is no longer black.
+    const end = Date.now() + 15000;
+    for (;;) {
+      const { pixel, box } = await h.screenshot(page, dir);
+      if (pixel(box.left + box.width / 4, box.top + box.height / 2).some((v) => v > 0)) break;
+      assert.ok(Date.now() < end, 'no picture within 15 s');
+      await h.sleep(300);
+    }
+    await h.sleep(300);  // the rest of the picture
+    const { pixel, box } = await h.screenshot(page, dir);
+    // Along the middle row and column: one page pixel for each of the
+    // picture's 640 x 480, red up to its middle column and green from there.
+    const y = Math.floor(box.top + box.height / 2), x = Math.floor(box.left + box.width / 4);
+    const lit = (px) => px.some((v) => v > 0);
+    const row = [], column = [];
+    for (let i = Math.ceil(box.left); i < box.left + box.width; ++i) if (lit(pixel(i, y))) row.push(i);
+    for (let j = Math.ceil(box.top); j < box.top + box.height; ++j) if (lit(pixel(x, j))) column.push(j);
+    assert.equal(row.length, 640);
+    assert.equal(row[row.length - 1] - row[0] + 1, 640);
+    assert.equal(column.length, 480);
+    for (let i = 0; i < 640; i += 8) assert.ok(near(pixel(row[i], y), i < 320 ? RED : GREEN), `picture column ${i}`);
+    assert.ok(near(pixel(row[319], y), RED) && near(pixel(row[320], y), GREEN), 'the middle is sharp');
   });
 });
