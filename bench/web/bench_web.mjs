@@ -39,6 +39,7 @@ async function startTmux(dir) {
   tmux('new-session', '-d', '-x', '80', '-y', '25', '-e', 'LANG=C.UTF-8', '-e', 'TERM=tmux-256color', '-c', dir,
     path.join(h.BIN, 'sapi_5a'));
   tmux('set-option', '-g', 'window-size', 'manual');
+  const socketPath = tmux('display-message', '-p', '#{socket_path}').toString().trim();
   const control = spawn('tmux', ['-L', socket, '-C', 'attach'], { stdio: ['pipe', 'pipe', 'ignore'] });
   control.stdout.setEncoding('utf8');
   let waiter = null;
@@ -76,6 +77,7 @@ async function startTmux(dir) {
     close() {
       control.kill();
       try { tmux('kill-server'); } catch { /* already gone */ }
+      fs.rmSync(socketPath, { force: true });
     },
   };
   return side;
