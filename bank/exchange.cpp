@@ -116,6 +116,52 @@ FileCheck CheckExchangeFile(std::string_view content) {
   return check;
 }
 
+namespace {
+const char* Marker(LineKind kind) {
+  switch (kind) {
+    case LineKind::kSatzanfang: return "#";
+    case LineKind::kParameter: return "**";
+    case LineKind::kHilfstext: return "*#";
+    case LineKind::kSatzende: return "!#";
+    case LineKind::kContent: break;
+  }
+  return "";
+}
+
+LineKind Following(LineKind kind) {
+  switch (kind) {
+    case LineKind::kSatzanfang: return LineKind::kParameter;
+    case LineKind::kParameter: return LineKind::kHilfstext;
+    case LineKind::kHilfstext: return LineKind::kSatzende;
+    default: return LineKind::kSatzanfang;
+  }
+}
+}  // namespace
+
+ControlFault LocateControlFault(std::string_view content) {
+  ControlFault fault;
+  const std::vector<std::string> lines = ExchangeLines(content);
+  LineKind expected = LineKind::kSatzanfang;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineKind kind = ClassifyLine(lines[i]);
+    if (kind == LineKind::kContent) continue;
+    const int line = static_cast<int>(i + 1);
+    if (kind != expected) {
+      fault.line = line;
+      fault.found = Marker(kind);
+      fault.expected = Marker(expected);
+      return fault;
+    }
+    fault.previousLine = line;
+    fault.previous = Marker(kind);
+    expected = Following(kind);
+  }
+  fault.line = static_cast<int>(lines.size());
+  fault.expected = Marker(expected);
+  fault.endOfFileMark = BeforeEndOfFile(content).size() < content.size();
+  return fault;
+}
+
 // ------------------------------------------------------------ reading rules
 
 namespace {

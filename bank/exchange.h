@@ -79,6 +79,19 @@ FileCheck CheckExchangeFile(std::string_view content);
 void CountControlLine(FileCheck& check, std::string_view line, bool firstLine);
 void FinishFileCheck(FileCheck& check);
 
+// Where a file that failed the count check goes wrong: the first control
+// line out of the order "#", "**", "*#", "!#", "#", ..., or else the end of
+// the file inside a record.
+struct ControlFault {
+  int line = 0;             // of that control line; the last line at the end
+  std::string found;        // its marker; empty for the end of the file
+  std::string expected;     // the marker that should have come
+  int previousLine = 0;     // the control line before it (0: none)
+  std::string previous;     // its marker
+  bool endOfFileMark = false;  // the file ends at a Ctrl-Z on line `line`
+};
+ControlFault LocateControlFault(std::string_view content);
+
 // ------------------------------------------------------------ reading rules
 // The state the importer keeps over a whole run of files.
 enum class Section { kNone, kText, kParameters, kExplanation };

@@ -26,41 +26,61 @@ std::string FieldAt(std::string_view bytes, std::size_t offset, int width) {
   return field;
 }
 
+std::int64_t LengthOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw services::FileError{services::CodeFromErrno(errno)};
+  return st.st_size;
+}
+
+// Up to size bytes from offset (fewer at the end of the file).
+std::string ReadAt(int fd, std::int64_t offset, int size) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw services::FileError{services::CodeFromErrno(errno)};
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+// A descriptor of an existing file for reading, or -1 when it is missing
+// (or when needed is set, the file error).
+int OpenExisting(std::string_view file, bool needed) {
+  auto path = services::FindFile(file);
+  if (!path) {
+    if (needed) throw services::FileError{services::kFileNotFound};
+    return -1;
+  }
+  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && needed) throw services::FileError{services::CodeFromErrno(errno)};
+  return fd;
+}
+
 // An open descriptor of an existing file, closed with the value.
 struct OpenForReading {
   int fd = -1;
-  explicit OpenForReading(std::string_view file) {
-    auto path = services::FindFile(file);
-    if (!path) throw services::FileError{services::kFileNotFound};
-    fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw services::FileError{services::CodeFromErrno(errno)};
-  }
+  explicit OpenForReading(std::string_view file) : fd(OpenExisting(file, true)) {}
   ~OpenForReading() { ::close(fd); }
   OpenForReading(const OpenForReading&) = delete;
   OpenForReading& operator=(const OpenForReading&) = delete;
-
-  std::int64_t Length() const {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) throw services::FileError{services::CodeFromErrno(errno)};
-    return st.st_size;
-  }
-  // Up to size bytes from offset (fewer at the end of the file).
-  std::string ReadAt(std::int64_t offset, int size) const {
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw services::FileError{services::CodeFromErrno(errno)};
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-  }
 };
+
+QuestionRecord QuestionAt(int fd, int n) {
+  int count = RecordCount(LengthOf(fd), kQuestionRecordSize);
+  if (n < 1 || n > count) throw services::FileError{services::kBadRecordNumber};
+  return QuestionFromBytes(ReadAt(fd, std::int64_t{n - 1} * kQuestionRecordSize, kQuestionRecordSize));
+}
+
+HelpRecord HelpAt(int fd, int n) {
+  if (n < 1) throw services::FileError{services::kBadRecordNumber};
+  return HelpFromBytes(ReadAt(fd, std::int64_t{n - 1} * kHelpRecordSize, kHelpRecordSize));
+}
 
 bool AppendRecord(std::string_view file, std::string_view bytes, int recordSize) {
   services::SetErrorCode(0);
@@ -162,20 +182,53 @@ std::int16_t QuestionCount() { return QuestionCountOf(kQuestionFile); }
 
 QuestionRecord ReadQuestion(std::string_view file, int n) {
   OpenForReading in(file);
-  int count = RecordCount(in.Length(), kQuestionRecordSize);
-  if (n < 1 || n > count) throw services::FileError{services::kBadRecordNumber};
-  return QuestionFromBytes(in.ReadAt(std::int64_t{n - 1} * kQuestionRecordSize, kQuestionRecordSize));
+  return QuestionAt(in.fd, n);
 }
 
 QuestionRecord ReadQuestion(int n) { return ReadQuestion(kQuestionFile, n); }
 
 HelpRecord ReadHelp(std::string_view file, int n) {
   OpenForReading in(file);
-  if (n < 1) throw services::FileError{services::kBadRecordNumber};
-  return HelpFromBytes(in.ReadAt(std::int64_t{n - 1} * kHelpRecordSize, kHelpRecordSize));
+  return HelpAt(in.fd, n);
 }
 
 HelpRecord ReadHelp(int n) { return ReadHelp(kHelpFile, n); }
+
+HeldBank::HeldBank() {
+  Take(questions_, kQuestionFile, false);
+  Take(help_, kHelpFile, false);
+}
+
+HeldBank::~HeldBank() {
+  for (const File* f : {&questions_, &help_})
+    if (f->fd >= 0) ::close(f->fd);
+}
+
+// A file that was missing when the bank was taken stays missing; one that
+// could not be opened then (no handle free) is opened when it is read.
+int HeldBank::Take(File& f, const char* name, bool needed) const {
+  if (f.fd >= 0) return f.fd;
+  if (f.missing) {
+    if (needed) throw services::FileError{services::kFileNotFound};
+    return -1;
+  }
+  if (!services::FindFile(name)) f.missing = true;
+  f.fd = OpenExisting(name, needed);
+  return f.fd;
+}
+
+std::int16_t HeldBank::QuestionCount() const {
+  return RecordCount(LengthOf(Take(questions_, kQuestionFile, true)), kQuestionRecordSize);
+}
+
+QuestionRecord HeldBank::ReadQuestion(int n) const { return QuestionAt(Take(questions_, kQuestionFile, true), n); }
+
+bool HeldBank::HasHelp() const {
+  Take(help_, kHelpFile, false);
+  return !help_.missing;
+}
+
+HelpRecord HeldBank::ReadHelp(int n) const { return HelpAt(Take(help_, kHelpFile, true), n); }
 
 bool AppendQuestion(std::string_view file, const QuestionRecord& record) {
   return AppendRecord(file, QuestionBytes(record), kQuestionRecordSize);

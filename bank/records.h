@@ -101,6 +101,33 @@ QuestionRecord ReadQuestion(std::string_view file, int n);
 HelpRecord ReadHelp(int n);
 HelpRecord ReadHelp(std::string_view file, int n);
 
+// FRAGEN.DAX and HELP.DAX as they were when the value was made, held open
+// until it goes: a tool that renames a new bank into place meanwhile
+// changes nothing of what is read through it.  A file that was missing then
+// stays missing for it.
+class HeldBank {
+ public:
+  HeldBank();
+  ~HeldBank();
+  HeldBank(const HeldBank&) = delete;
+  HeldBank& operator=(const HeldBank&) = delete;
+  // As QuestionCount (but throwing as ReadQuestion does when FRAGEN.DAX
+  // cannot be read), ReadQuestion (n) and ReadHelp (n) of the files held.
+  std::int16_t QuestionCount() const;
+  QuestionRecord ReadQuestion(int n) const;
+  // HELP.DAX was there when the bank was taken.
+  bool HasHelp() const;
+  HelpRecord ReadHelp(int n) const;
+
+ private:
+  struct File {
+    int fd = -1;
+    bool missing = false;
+  };
+  int Take(File& f, const char* name, bool needed) const;
+  mutable File questions_, help_;
+};
+
 // Appends a record to a file of question or help records at record number
 // (length div record size) + 1 (a trailing partial record is overwritten),
 // creating the file when it is missing.  False and the error code set when

@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev tmux imagemagick netpbm locales xterm xvfb
-          cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool libsixel-bin
-          libboost-dev chromium)
+          cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool libsixel-bin strace)
+# The web front end: Boost.Beast for its server, chromium for its browser tests.
+packages+=(libboost-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

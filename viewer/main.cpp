@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/recovery.h"
 #include "viewer/savga.h"
 
 int main(int argc, char** argv) {
+  bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   // Command lines are UTF-8 on this system; the program works in CP437.
   std::vector<std::string> args;

@@ -94,6 +94,8 @@ std::vector<LinkCase> LinkCases() {
       {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n"},
       {"WANDFRAG.NEU", "wandler", "Enter\nEnter\nSpace\n"},
       {"WANDHELP.NEU", "wandler", "Enter\nEnter\nSpace\n"},
+      {"WANDTHEM.NEU", "wandler", "Enter\nEnter\nSpace\n"},
+      {"WECHSEL.DAX", "wandler", "Enter\nEnter\nSpace\n"},
       {"FRAGEN.DAX", "wandler", "Enter\nEnter\nSpace\n"},
       {"HELP.DAX", "wandler", "Enter\nEnter\nSpace\n"},
       {"THEMEN.DAX", "wandler", "Enter\nEnter\nSpace\n"},
@@ -101,6 +103,8 @@ std::vector<LinkCase> LinkCases() {
       {"HELP.ALT", "fueger", link},
       {"COPFRAGN.DAX", "fueger", link},
       {"COPHELP.DAX", "fueger", link},
+      {"COPTHEMN.DAX", "fueger", link},
+      {"WECHSEL.DAX", "fueger", link},
   };
 }
 

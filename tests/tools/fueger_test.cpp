@@ -203,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                       d.Write("ZUSATZFRAGEN.HLP", tooltest::HelpFile({"z1"}));
                     },
                     "NAME ZU LANG (HÖCHSTENS 8 ZEICHEN): 'ZUSATZFRAGEN.EXT'"},
+        RefusedCase{"TopicWithoutItsExtract",
+                    [](const TempDir& d) {
+                      // As many extracts as topics, but GEOMETRI.EXT is not
+                      // there (ZUSATZ.EXT belongs to no topic).
+                      d.Write("THEMEN.DAX", "1   1    ALGEBRA\r\n2   2    GEOMETRIE\r\n");
+                      d.Write("ALGEBRA.EXT", tooltest::QuestionFile({"a1"}));
+                      d.Write("ALGEBRA.HLP", tooltest::HelpFile({"a1"}));
+                      d.Write("ZUSATZ.EXT", tooltest::QuestionFile({"z1"}));
+                    },
+                    "DER EXTRAKT 'GEOMETRI.EXT' FEHLT - NICHTS GEÄNDERT !"},
         RefusedCase{"TitleWithAWildcard",
                     [](const TempDir& d) {
                       // "WER?" must not be taken as a pattern for WERX.EXT.

@@ -1,6 +1,8 @@
 // The import program: the check of every file, the new bank, the topic
 // table, and the round trip with the export.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 
@@ -217,15 +219,34 @@ TEST(Wandler, AFileThatDoesNotStartWithARecordIsRejected) {
   EXPECT_SCREEN_TEXT(s, 12, 5, "FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI ");
   EXPECT_SCREEN_TEXT(s, 13, 5, "         'THEMA1.ASC' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !");
   EXPECT_EQ(s.Attr(13, 5), 15);
+  EXPECT_SCREEN_TEXT(s, 15, 5, "         ZEILE 1 LAUTET: 'Vorwort'█");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }
 
-TEST(Wandler, UnequalControlLinesAreRejected) {
+// The lines of an exchange text, changed by edit, joined again.
+std::string Edited(const std::string& text, void (*edit)(std::vector<std::string>&)) {
+  auto lines = tooltest::CrLfLines(text);
+  edit(lines);
+  std::string out;
+  for (auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+struct ControlCase {
+  const char* name;
+  void (*edit)(std::vector<std::string>&);  // on the two records of THEMA2.ASC
+  std::string where;                         // row 24, from column 5
+};
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+class WandlerControlLines : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(WandlerControlLines, AreRejectedNamingTheLine) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a"}));
-  dir.Write("THEMA2.ASC", tooltest::ExchangeFile({"b"}) + "**\r\n");
+  dir.Write("THEMA2.ASC", Edited(tooltest::ExchangeFile({"b", "c"}), GetParam().edit));
   auto before = Snapshot(dir);
   auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0);
@@ -233,10 +254,28 @@ TEST(Wandler, UnequalControlLinesAreRejected) {
   EXPECT_SCREEN_TEXT(s, 25, 5, " STEUERZEICHEN-FEHLER IN DATEI: 'THEMA2.ASC'          - TASTE DRÜCKEN - ");
   EXPECT_EQ(s.Attr(25, 5), 79);
   EXPECT_EQ(s.Attr(25, 59), 207);
+  EXPECT_SCREEN_TEXT(s, 24, 5, GetParam().where);
+  EXPECT_EQ(s.Attr(24, 5), 79);
   EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSÄTZE");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }
+
+// Record 1 is lines 1..42 ("**" on 20, "*#" on 26), record 2 lines 43..84.
+INSTANTIATE_TEST_SUITE_P(
+    Files, WandlerControlLines,
+    testing::Values(
+        ControlCase{"OneControlLineTooMany", [](std::vector<std::string>& l) { l.push_back("**"); },
+                    " ZEILE 85: '**' GEFUNDEN, ERWARTET '#' (NACH '!#' IN ZEILE 84) "},
+        ControlCase{"ParameterLineMissing", [](std::vector<std::string>& l) { l.erase(l.begin() + 61); },
+                    " ZEILE 67: '*#' GEFUNDEN, ERWARTET '**' (NACH '#' IN ZEILE 43) "},
+        ControlCase{"QuestionLineStartingWithAHash", [](std::vector<std::string>& l) { l[2] = "#5 ist falsch"; },
+                    " ZEILE 3: '#' GEFUNDEN, ERWARTET '**' (NACH '#' IN ZEILE 1) "},
+        ControlCase{"FileCutInsideARecord", [](std::vector<std::string>& l) { l.resize(72); },
+                    " DATEIENDE NACH ZEILE 72: ERWARTET '!#' (NACH '*#' IN ZEILE 68) "},
+        ControlCase{"CtrlZInAnExplanation", [](std::vector<std::string>& l) { l[29] = "Pfeil \x1a nach rechts"; },
+                    " ZEILE 30: ZEICHEN 26 (STRG+Z) BEENDET DIE DATEI, ERWARTET '!#' "}),
+    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
 TEST(Wandler, WithoutTopicTableTheNewBankStaysAndNoTableIsMade) {
   TempDir dir;
@@ -287,6 +326,59 @@ TEST(Wandler, MoreQuestionsThanTheTopicTableCanNumberChangeNothing) {
   EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The program directory on a file system of its own of 1 MB (a tmpfs; needs
+// the right to mount), unmounted again at the end.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const TempDir& dir) : path_(dir.Path()) {
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  // Fills the file system up to keep bytes.
+  void FillUpTo(const TempDir& dir, std::size_t keep) const {
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(path_.c_str(), &fs), 0);
+    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_bsize;
+    ASSERT_GT(free, keep);
+    dir.Write("FUELLER.DAT", std::string(free - keep, 'x'));
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(Wandler, AFullDiskIsReportedAndTheBankStays) {
+  TempDir dir;
+  SmallFileSystem small(dir);
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  tooltest::WriteToolInstallation(dir);
+  // 60 records: the new FRAGEN.DAX alone needs 86 kB, there are 48 kB left
+  // (room for the screens of the run).
+  dir.Write("THEMA1.ASC", tooltest::ExchangeFile(std::vector<std::string>(60, "n")));
+  small.FillUpTo(dir, 48 * 1024);
+  auto before = Snapshot(dir);
+  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+  const auto& s = run.screens[0];
+  EXPECT_SCREEN_TEXT(s, 12, 10, " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. ");
+  EXPECT_SCREEN_TEXT(s, 13, 10, " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ");
+  EXPECT_EQ(s.Attr(12, 10), 207);
+  // And on the terminal after the program.
+  EXPECT_NE(run.errorOutput.find("WANDLER: Disk is full. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
+      << run.errorOutput;
+  EXPECT_EQ(Snapshot(dir), before);
+  EXPECT_FALSE(tooltest::KonfigRan(dir));
 }
 
 }  // namespace

@@ -14,11 +14,6 @@
 
 namespace tools {
 
-namespace {
-constexpr const char* kQuestionBackup = "FRAGEN.ALT";
-constexpr const char* kHelpBackup = "HELP.ALT";
-}  // namespace
-
 std::string Repeat(std::string_view text, int count) {
   std::string out;
   out.reserve(text.size() * static_cast<std::size_t>(count > 0 ? count : 0));
@@ -62,52 +57,20 @@ bool WriteCompleteFile(std::string_view name, std::string_view content) {
 }
 
 void RequireWritableBank() {
-  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, kQuestionBackup, kHelpBackup})
+  for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, bank::kQuestionBackupFile,
+                           bank::kHelpBackupFile})
     if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
 }
 
-namespace {
-
-// Keeps the current bank file as the backup: a second name for the same
-// file, so the bank name stays valid until the new file replaces it.  Where
-// the file system has no links the file is renamed (the bank name is then
-// missing only until the rename that follows).
-void KeepAsBackup(std::string_view bankFile, std::string_view backupFile) {
-  if (services::FileExists(backupFile)) services::RemoveFile(backupFile);
-  auto current = services::FindFile(bankFile);
-  if (!current) return;
-  std::string backup = services::PathForWriting(backupFile);
-  if (::link(current->c_str(), backup.c_str()) != 0) services::RenameFile(bankFile, backupFile);
-}
-
-void RenameInto(std::string_view newFile, std::string_view bankFile) {
-  auto source = services::FindFile(newFile);
-  if (!source) return;
-  std::string target = services::PathForWriting(bankFile);
-  // The new bank file takes the mode and group of the one it replaces.
-  int fd = services::OpenDataFile(*source, O_RDONLY);
-  if (fd < 0) return;
-  bool ok = services::TakeModeOf(fd, target);
-  ::close(fd);
-  if (ok) ::rename(source->c_str(), target.c_str());
-}
-
-void SyncDirectory() {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
-void SwapInBank(std::string_view newQuestionFile, std::string_view newHelpFile) {
-  KeepAsBackup(bank::kQuestionFile, kQuestionBackup);
-  KeepAsBackup(bank::kHelpFile, kHelpBackup);
-  SyncDirectory();
-  RenameInto(newQuestionFile, bank::kQuestionFile);
-  RenameInto(newHelpFile, bank::kHelpFile);
-  SyncDirectory();
+bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i < contents.size() && WriteCompleteFile(files[i].newFile, contents[i])) continue;
+    const int code = services::LastErrorCode();
+    bank::RemoveNewBankFiles(files);
+    services::SetErrorCode(code);
+    return bank::SwapResult::kUnchanged;
+  }
+  return bank::SwapBank(files);
 }
 
 }  // namespace tools

@@ -1,9 +1,12 @@
 // What the maintenance tools share: repeated block characters, the wait
-// for any key, and building a new question bank beside the old one and
-// putting it in place by renames of complete files.
+// for any key, and writing the complete files of a new question bank beside
+// the old one (bank/bankswap.h puts them in place).
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "bank/bankswap.h"
 
 namespace tools {
 
@@ -28,14 +31,9 @@ bool WriteCompleteFile(std::string_view name, std::string_view content);
 // before anything of the bank changes.
 void RequireWritableBank();
 
-// Puts the new bank in place.  The previous FRAGEN.DAX and HELP.DAX are
-// kept as FRAGEN.ALT and HELP.ALT (an older generation is deleted), then
-// the complete new files are renamed over FRAGEN.DAX and HELP.DAX.  The
-// backup is a second name of the old file, so each bank name holds a
-// complete file at every moment: an interrupted swap leaves the old bank,
-// or (between the two renames) the new questions with the old
-// explanations, never a missing or partial file.  A bank file that is
-// missing is simply not kept.
-void SwapInBank(std::string_view newQuestionFile, std::string_view newHelpFile);
+// Writes contents[i] completely under files[i].newFile, then swaps the new
+// bank in (bank::SwapBank).  A new file that cannot be written leaves the
+// bank unchanged (and no new file behind).
+bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents);
 
 }  // namespace tools

@@ -32,10 +32,10 @@ void RemoveIfPresent(std::string_view name) {
   if (services::FileExists(name)) services::RemoveFile(name);
 }
 
-// Bytes of a file; a missing one is created empty first, as the linker
-// opens every extract it names.
-std::string ExtractBytes(const std::string& name) {
-  if (!services::FileExists(name) && !services::AppendToFile(name, ""))
+// Bytes of an extract file.  A missing explanation file is created empty
+// first (createMissing), as the linker opens every one it names.
+std::string ExtractBytes(const std::string& name, bool createMissing) {
+  if (createMissing && !services::FileExists(name) && !services::AppendToFile(name, ""))
     throw services::FileError{services::LastErrorCode()};
   std::optional<std::string> bytes = services::ReadWholeFile(name);
   if (!bytes) throw services::FileError{services::LastErrorCode()};
@@ -60,6 +60,27 @@ std::optional<std::string> OverlongExtractName(const std::vector<std::string>& l
   return std::nullopt;
 }
 
+// The new bank with its topic table.
+std::vector<bank::SwapFile> NewBankFiles() {
+  return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, kNewTopicFile);
+}
+
+// A title that is no bare file name names no extract (it could point
+// outside the program directory), nor one holding a wildcard (the
+// directory search would take it for a pattern): its entry stays empty.
+bool NamesAnExtract(const std::string& stem) {
+  return bank::IsBareFileName(stem) && stem.find_first_of("*?") == std::string::npos;
+}
+
+// The file name of the first extract an entry names that is not there.
+std::optional<std::string> MissingExtract(const std::vector<LinkEntry>& entries, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string& stem = entries[static_cast<std::size_t>(i)].stem;
+    if (NamesAnExtract(stem) && !services::FileExists(stem + ".EXT")) return stem + ".EXT";
+  }
+  return std::nullopt;
+}
+
 void ShowRecordProgress(int row, int record) {
   PrintAt(" DATENSÄTZE "_cp, row, 54, 112);
   std::string number = services::NumberText(record);
@@ -70,8 +91,7 @@ void ShowRecordProgress(int row, int record) {
 void RunLink() {
   RemoveIfPresent("cophelp.hlp");
   RemoveIfPresent("copfragn.ext");
-  RemoveIfPresent(kNewQuestionFile);
-  RemoveIfPresent(kNewHelpFile);
+  bank::RemoveNewBankFiles(NewBankFiles());
   if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
     console::SaveScreen(1);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
@@ -102,18 +122,21 @@ void RunLink() {
   }
   int count = 0;
   std::vector<LinkEntry> entries = PlanLink(titles, listed, count);
+  if (auto missing = MissingExtract(entries, count)) {
+    // Linking it empty would leave one more extract behind for the next
+    // link, which then goes by directory order and renames the topics.
+    Refuse(" DER EXTRAKT '" + *missing + "' FEHLT - NICHTS GEÄNDERT ! "_cp);
+    return;
+  }
 
   std::string questions, help;
   int counter = 0;
   for (int i = 1; i <= count; ++i) {
     LinkEntry& entry = entries[static_cast<std::size_t>(i - 1)];
     std::string ext, hlp;
-    // A title that is no bare file name names no extract (it could point
-    // outside the program directory), nor one holding a wildcard (the
-    // directory search would take it for a pattern): the entry stays empty.
-    if (bank::IsBareFileName(entry.stem) && entry.stem.find_first_of("*?") == std::string::npos) {
-      ext = ExtractBytes(entry.stem + ".EXT");
-      hlp = ExtractBytes(entry.stem + ".HLP");
+    if (NamesAnExtract(entry.stem)) {
+      ext = ExtractBytes(entry.stem + ".EXT", false);
+      hlp = ExtractBytes(entry.stem + ".HLP", true);
     }
     const int n = bank::RecordCount(static_cast<std::int64_t>(ext.size()), bank::kQuestionRecordSize);
     PrintAt(" " + entry.stem + ".EXT  wird gelinkt... ", i + 4, 16, 112);
@@ -142,14 +165,7 @@ void RunLink() {
     return;
   }
   tools::RequireWritableBank();
-  if (!tools::WriteCompleteFile(kNewQuestionFile, questions) || !tools::WriteCompleteFile(kNewHelpFile, help)) {
-    int code = services::LastErrorCode();
-    RemoveIfPresent(kNewQuestionFile);
-    RemoveIfPresent(kNewHelpFile);
-    throw services::FileError{code};
-  }
-  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
-  if (!services::ReplaceFile(bank::kTopicFile, LinkTopicTable(entries)))
+  if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
   PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);

@@ -1,7 +1,7 @@
 // fueger: joins extract files (stem.EXT with question records, stem.HLP
 // with their explanations) into a new question bank, one topic area per
 // extract, keeps the previous bank as FRAGEN.ALT / HELP.ALT and rewrites
-// THEMEN.DAX.  One screen: F1 link, F2 hint, Esc hands over to konfig.
+// THEMEN.DAX, all three put in place together (bank/bankswap.h).  One screen: F1 link, F2 hint, Esc hands over to konfig.
 // A link is refused with a message, and the bank left as it is, when more
 // than 16 extracts are present, an extract's name has more than 8
 // characters before ".EXT" (no stem could name it), no extract holds a
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bankswap.h"
 #include "bank/linefiles.h"
 
 namespace fueger {
@@ -21,8 +22,9 @@ int RunFueger();
 
 // The new bank while it is built; removed at the start of every link, so a
 // leftover of an interrupted run never ends up in the new bank.
-inline constexpr const char* kNewQuestionFile = "copFRAGN.DAX";
-inline constexpr const char* kNewHelpFile = "copHELP.DAX";
+inline constexpr const char* kNewQuestionFile = bank::kLinkQuestionFile;
+inline constexpr const char* kNewHelpFile = bank::kLinkHelpFile;
+inline constexpr const char* kNewTopicFile = bank::kLinkTopicFile;
 inline constexpr int kMaxExtracts = bank::kMaxTopics;
 
 // One topic entry of a link run.

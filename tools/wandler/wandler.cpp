@@ -73,6 +73,30 @@ class ScreenProgress : public ImportProgress {
   int shownFile_ = 0, shownCounter_ = -1;
 };
 
+// What the first line of a file without record start holds, cut to the
+// screen.
+std::string FirstLineText(std::string_view content) {
+  LineCursor lines(content);
+  std::string_view first;
+  if (!lines.Next(first)) return "         DIE DATEI IST LEER.";
+  const std::string text = "         ZEILE 1 LAUTET: '" + std::string(first.substr(0, 40)) + "'";
+  return first.size() > 40 ? text + " ..." : text;
+}
+
+// Where the control lines of a file go wrong, for the line above the
+// control-character message (at most 72 characters).
+std::string ControlFaultText(const bank::ControlFault& fault) {
+  const std::string line = services::NumberText(fault.line);
+  const std::string expected = "ERWARTET '" + fault.expected + "'";
+  if (fault.endOfFileMark)
+    return " ZEILE" + line + ": ZEICHEN 26 (STRG+Z) BEENDET DIE DATEI, " + expected + " ";
+  const std::string before =
+      fault.previousLine > 0 ? " (NACH '" + fault.previous + "' IN ZEILE" + services::NumberText(fault.previousLine) + ")"
+                             : std::string();
+  if (fault.found.empty()) return " DATEIENDE NACH ZEILE" + line + ": " + expected + before + " ";
+  return " ZEILE" + line + ": '" + fault.found + "' GEFUNDEN, " + expected + before + " ";
+}
+
 // The check of every file before anything changes.  Returns the contents
 // of the files that passed, in order; a failing file ends the program.
 std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
@@ -87,6 +111,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     if (check.result == bank::FileCheckResult::kNoRecordStart) {
       PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
       PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
+      PrintAt(FirstLineText(*content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
@@ -96,6 +121,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     PrintAt(name + " ", 23, 54, 143);
     if (check.result == bank::FileCheckResult::kControlMismatch) {
       PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
+      PrintAt(ControlFaultText(bank::LocateControlFault(*content)), 24, 5, 79);
       PrintAt(" STEUERZEICHEN-FEHLER IN DATEI: '" + name + "'          - TASTE DRÜCKEN - "_cp, 25, 5, 79);
       PrintAt("- TASTE DRÜCKEN -"_cp, 25, 59, 207);
       Bell();
@@ -127,41 +153,65 @@ void ShowParameterError(const ImportedBank& imported) {
   console::SetExitMessage(message.substr(1));
 }
 
-void RemoveNewBankFiles() {
-  for (const char* f : {kNewQuestionFile, kNewHelpFile})
-    if (services::FileExists(f)) services::RemoveFile(f);
+// The new bank, and the new topic table unless there is none to rewrite.
+std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
+  return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, withTopicTable ? kNewTopicFile : "");
 }
 
-// Writes the complete new bank beside the old one, then puts it in place.
-void PutBankInPlace(const ImportedBank& imported) {
+// The new bank could not be written (a full disk), or a rename of the swap
+// failed (the swap record stays, and the next start of a program finishes
+// it): said on the screen and on the terminal afterwards, with what became
+// of the bank.
+void ShowSwapFailure(bank::SwapResult swap, int code) {
+  std::string failure, bankState;
+  if (swap == bank::SwapResult::kUnfinished) {
+    failure = " ACHTUNG ! DIE NEUE FRAGENBANK IST NOCH NICHT GANZ EINGESETZT. ";
+    bankState = " DER NÄCHSTE PROGRAMMSTART SETZT SIE FERTIG EIN. "_cp;
+  } else {
+    failure = code == services::kDiskFull ? " ACHTUNG ! DER DATENTRÄGER IST VOLL - DIE NEUE FRAGENBANK FEHLT. "_cp
+                                          : " ACHTUNG ! DIE NEUE FRAGENBANK KONNTE NICHT GESCHRIEBEN WERDEN. "_cp;
+    bankState = " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp;
+  }
+  PrintAt(failure, 12, 10, 207);
+  PrintAt(bankState, 13, 10, 207);
+  console::SetExitMessage("WANDLER: " + services::ErrorText(code) + "." + failure.substr(0, failure.size() - 1) +
+                          bankState.substr(0, bankState.size() - 1));
+}
+
+// Writes the complete new bank beside the old one and puts it in place
+// together with the rewritten topic table.  Without a topic table the bank
+// alone is put in place, then the message.
+void PutBankInPlace(const ImportedBank& imported, int fileCount) {
   tools::RequireWritableBank();
-  if (!tools::WriteCompleteFile(kNewQuestionFile, imported.questions) ||
-      !tools::WriteCompleteFile(kNewHelpFile, imported.help)) {
-    int code = services::LastErrorCode();
-    RemoveNewBankFiles();
+  PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
+  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
+  std::string table;
+  if (withTable) {
+    std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
+    if (!current) throw services::FileError{services::LastErrorCode()};
+    table = NewTopicTable(*current, fileCount, imported);
+  }
+  const bank::SwapResult swap =
+      tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table});
+  if (swap != bank::SwapResult::kDone) {
+    const int code = services::LastErrorCode();
+    ShowSwapFailure(swap, code);
     throw services::FileError{code};
   }
-  tools::SwapInBank(kNewQuestionFile, kNewHelpFile);
-}
-
-void RewriteTopicTable(const ImportedBank& imported, int fileCount) {
-  PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
-  if (!services::FileExists(bank::kTopicFile) || services::FileSizeByName(bank::kTopicFile) <= 0) {
+  if (!withTable) {
     console::SaveScreen(2);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
     services::StartKonfig();
   }
   console::ShowCursor(false);
-  std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
-  if (!current) throw services::FileError{services::LastErrorCode()};
-  if (!services::ReplaceFile(bank::kTopicFile, NewTopicTable(*current, fileCount, imported)))
-    throw services::FileError{services::LastErrorCode()};
 }
 
 // The error trap: a file that could not be read while the files were
-// checked (a gap in their numbering), or any other file error.  Nothing
-// of the bank has changed; the program stops without konfig.
+// checked (a gap in their numbering), or any other file error (after the
+// message of a new bank that could not be put in place).  Nothing of the
+// bank has changed, or the next start finishes the swap; the program stops
+// without konfig.
 int Trap(ErrorContext context) {
   if (context == ErrorContext::kChecking)
     PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
@@ -189,7 +239,7 @@ int RunWandler() {
       console::ClearScreen();
       services::StartKonfig();
     }
-    RemoveNewBankFiles();
+    bank::RemoveNewBankFiles(NewBankFiles(true));
     ScreenProgress progress;
     ImportedBank imported = ImportFiles(contents, &progress);
     if (imported.parameterError) {
@@ -205,8 +255,7 @@ int RunWandler() {
       console::ClearScreen();
       services::StartKonfig();
     }
-    PutBankInPlace(imported);
-    RewriteTopicTable(imported, fileCount);
+    PutBankInPlace(imported, fileCount);
   } catch (const services::FileError&) {
     return Trap(context);
   }

@@ -1,9 +1,10 @@
 // wandler: turns the topic files THEMA1.ASC ... THEMA16.ASC of the
 // exchange format back into a question bank.  Every file is checked before
-// anything changes; the new FRAGEN.DAX and HELP.DAX are built completely
-// beside the old bank and put in place only when every file was imported
-// (the old bank is kept as FRAGEN.ALT / HELP.ALT); then the record ranges
-// of THEMEN.DAX are rewritten and the program hands over to konfig.
+// anything changes; the new FRAGEN.DAX and HELP.DAX and the new record
+// ranges of THEMEN.DAX are built completely beside the old bank and put in
+// place together only when every file was imported (the old bank is kept
+// as FRAGEN.ALT / HELP.ALT, bank/bankswap.h); then the program hands over to
+// konfig.
 // A parameter error stops the import with the bank unchanged; its message
 // is also left on the terminal after the stop.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bankswap.h"
 #include "bank/exchange.h"
 
 namespace wandler {
@@ -20,8 +22,9 @@ namespace wandler {
 int RunWandler();
 
 // The names the new bank is built under before it is put in place.
-inline constexpr const char* kNewQuestionFile = "WANDFRAG.NEU";
-inline constexpr const char* kNewHelpFile = "WANDHELP.NEU";
+inline constexpr const char* kNewQuestionFile = bank::kImportQuestionFile;
+inline constexpr const char* kNewHelpFile = bank::kImportHelpFile;
+inline constexpr const char* kNewTopicFile = bank::kImportTopicFile;
 // The highest question number the topic table can hold (4 columns).
 inline constexpr int kMaxImportedRecords = 9999;
 

@@ -51,13 +51,13 @@ void ShowExplanation() {
     RefuseExplanation(" Während der Klausur gibt es keine Hilfestellung! "_cp);
     return;
   }
-  if (!services::FileExists(bank::kHelpFile)) {
+  if (!SessionBank().HasHelp()) {
     RefuseExplanation(" Erläuterungstext nicht vorhanden... "_cp);
     return;
   }
   SaveScreen(3);
   // A record beyond the end of HELP.DAX is blank.
-  const bank::HelpRecord help = bank::ReadHelp(bank::RoundToInteger(CurrentListEntry()));
+  const bank::HelpRecord help = SessionBank().ReadHelp(bank::RoundToInteger(CurrentListEntry()));
   DrawBox(4, 6, 20, 74, 1, 79);
   for (int k = 1; k <= bank::kHelpLineCount; ++k)
     PrintAt(" " + help.helpLines[static_cast<std::size_t>(k - 1)] + " ", 4 + k, 7, 79);

@@ -3,6 +3,8 @@
 // the re-entry at question 1 after an error.
 #include "trainer/quiz/session.h"
 
+#include <memory>
+
 #include "bank/numbers.h"
 #include "bank/records.h"
 #include "console/console.h"
@@ -73,11 +75,35 @@ void DrawSessionScreen() {
   throw ProgramExit{kExitRefused};
 }
 
+// The bank of the running session: held from its start to its end, the
+// evaluation and its replay included, so a new bank put in place meanwhile
+// is the next session's.
+const bank::HeldBank* g_sessionBank = nullptr;
+
+// Holds the bank for a run of the session loop unless an outer run (the
+// session whose evaluation replays) holds it already.
+class SessionBankHold {
+ public:
+  SessionBankHold() {
+    if (g_sessionBank) return;
+    own_ = std::make_unique<bank::HeldBank>();
+    g_sessionBank = own_.get();
+  }
+  ~SessionBankHold() {
+    if (own_) g_sessionBank = nullptr;
+  }
+  SessionBankHold(const SessionBankHold&) = delete;
+  SessionBankHold& operator=(const SessionBankHold&) = delete;
+
+ private:
+  std::unique_ptr<bank::HeldBank> own_;
+};
+
 // Reads, checks and shows question questionList(currentIndex).
 CurrentQuestion ShowNextQuestion() {
   auto& s = Session();
-  if (!services::FileExists(bank::kQuestionFile)) throw services::FileError{services::kFileNotFound};
-  const int count = bank::QuestionCount();
+  const bank::HeldBank& questions = SessionBank();
+  const int count = questions.QuestionCount();
   const double entry = CurrentListEntry();
   const int number = bank::RoundToInteger(entry);
   const bool outside = entry == 0 || entry > count;
@@ -87,7 +113,7 @@ CurrentQuestion ShowNextQuestion() {
   const bool keywordSession = s.learningMode && !s.replayMode;
   if (outside && !keywordSession) MissingQuestion();
   if (outside || number < 1) throw services::FileError{services::kBadRecordNumber};
-  const bank::QuestionRecord record = bank::ReadQuestion(number);
+  const bank::QuestionRecord record = questions.ReadQuestion(number);
   const bank::PreparedQuestion prepared = bank::PrepareQuestion(record);
   if (!s.learningMode && !s.replayMode) {
     s.questionPoints = prepared.points;
@@ -174,6 +200,7 @@ void AskQuestions(RunProgress& progress) {
 
 void Run() {
   auto& s = Session();
+  SessionBankHold bank;
   s.startTime = TimeText();
   DrawSessionScreen();
   // Started once row 1 is drawn, so that the time shows at once.
@@ -213,6 +240,8 @@ void Run() {
 }
 
 }  // namespace
+
+const bank::HeldBank& SessionBank() { return *g_sessionBank; }
 
 double CurrentListEntry() {
   const auto& s = Session();

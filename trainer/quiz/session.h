@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bank/records.h"
+
 namespace trainer {
 
 // The question being asked (read for each question, dropped after it).
@@ -41,6 +43,10 @@ void ShowExplanation();
 std::string ChoosePicture();
 void ShowPicture(const std::string& name);
 void ShowInformationTexts();
+
+// The bank the running session reads its questions and explanations from
+// (held open from the session's start; only while a session runs).
+const bank::HeldBank& SessionBank();
 
 // The number of the question being asked: questionList(currentIndex),
 // 0 when the list has no such entry.
