@@ -1,10 +1,10 @@
 // The browser tests' helper around the suite's own test installation:
 //   web_fixture install DIR   writes the small fixture installation with its
 //                             prepared exam (17, 3, 8) into DIR;
-//   web_fixture title DIR     adds a title picture TITEL.PCX of 640 x 480:
-//                             its left half in colour 4 (red) of the
-//                             standard palette, its right half in colour 2
-//                             (green);
+//   web_fixture picture DIR NAME
+//                             adds a picture NAME.PCX of 640 x 480: its
+//                             left half in colour 4 (red) of the standard
+//                             palette, its right half in colour 2 (green);
 //   web_fixture results DIR   prints the lines of DIR's MASTER.DAX, read
 //                             through the scrambled-file reader and split
 //                             into the trainer's nine fields, in UTF-8:
@@ -25,8 +25,8 @@
 #include "viewer/pcxencode.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "Aufruf: web_fixture install|title|results VERZEICHNIS\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "Aufruf: web_fixture install|picture|results VERZEICHNIS [NAME]\n");
     return 2;
   }
   const std::string verb = argv[1], dir = argv[2];
@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
     std::filesystem::copy(scratch.Path(), dir, std::filesystem::copy_options::recursive, ec);
     return ec ? 1 : 0;
   }
-  if (verb == "title") {
+  if (verb == "picture" && argc == 4) {
     viewer::PcxPicture p;
     p.width = 640;
     p.height = 480;
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) p.pixels.push_back(x < p.width / 2 ? 4 : 2);
     p.headerPalette = viewer::StandardPalette();
-    std::ofstream out(dir + "/TITEL.PCX", std::ios::binary);
+    std::ofstream out(dir + "/" + argv[3] + ".PCX", std::ios::binary);
     out << viewer::EncodePcx(p);
     return out ? 0 : 1;
   }

@@ -29,10 +29,10 @@ export function makeInstallation() {
   return dir;
 }
 
-// Adds a title picture to an installation: left half red, right half
-// green (colours 4 and 2 of the standard palette).
-export function addTitlePicture(dir) {
-  execFileSync(path.join(BIN, 'web_fixture'), ['title', dir]);
+// Adds a picture NAME.PCX of 640 x 480 to an installation: left half red,
+// right half green (colours 4 and 2 of the standard palette).
+export function addPicture(dir, name) {
+  execFileSync(path.join(BIN, 'web_fixture'), ['picture', dir, name]);
 }
 
 // The lines of MASTER.DAX, read through the suite's scrambled-file reader.

@@ -1,12 +1,13 @@
 // Pictures in the page: the page tells a program that asks that it draws
-// sixel images, and a sixel picture sent to it shows in its colour; the
-// trainer's title picture then comes through the viewer in sixel at full
-// resolution, and in half blocks in true colour when the viewer is set to
-// them.
+// sixel images, and a sixel picture sent to it shows in its colour; a
+// question's picture then comes through the viewer in sixel at full
+// resolution, and the title picture in half blocks in true colour when the
+// viewer is set to them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import * as trainer from './trainer.mjs';
 
 const RED = [0xaa, 0, 0];
 const GREEN = [0, 0xaa, 0];
@@ -42,7 +43,7 @@ test('the page answers as a sixel terminal and draws sixel pictures', async () =
 
 test('the title picture in half blocks shows in the page in its colours', async () => {
   await h.withServer({ env: { SAPIENTRON_PICTURE_PROTOCOL: 'blocks' } }, async ({ dir, server, browser }) => {
-    h.addTitlePicture(dir);
+    h.addPicture(dir, 'TITEL');
     const page = await h.openSession(browser, server.url);
     // The viewer draws half blocks over the whole screen.
     await h.waitForText(page, '▀'.repeat(80));
@@ -57,12 +58,23 @@ test('the title picture in half blocks shows in the page in its colours', async 
   });
 });
 
-test('the title picture comes in sixel at full resolution', async () => {
+test('a picture of a question comes in sixel at full resolution', async () => {
   await h.withServer({}, async ({ dir, server, browser }) => {
-    h.addTitlePicture(dir);
+    // The first picture of GRAFIK.DAX, "schaltbild1", is read as SCHALTBI.PCX.
+    h.addPicture(dir, 'SCHALTBI');
     const page = await h.openSession(browser, server.url);
+    await trainer.toMainMenu(page);
+    await trainer.register(page, 'carl');
+    await trainer.openExamMenu(page);
+    await h.press(page, 'Enter');  // GESAMTPRÜFUNG
+    await h.waitForText(page, '5 Fragen');
+    await h.press(page, 'Enter');
+    await h.waitForText(page, 'Bitte Ihre Eingabe:');
+    await h.press(page, 'F3');
+    await h.waitForText(page, '║ schaltbi ║');
+    await h.press(page, 'Enter');
     // The viewer asks the page, hears sixel and sends the picture; it is
-    // there when the middle of the screen is no longer black.
+    // there when the left of the screen's middle is no longer black.
     const end = Date.now() + 15000;
     for (;;) {
       const { pixel, box } = await h.screenshot(page, dir);
