@@ -165,10 +165,18 @@ ControlFault LocateControlFault(std::string_view content) {
 // ------------------------------------------------------------ reading rules
 
 namespace {
+// The fields keep their memory: the next record fills them again.
 void BlankRecordBeingBuilt(ExchangeReader& r) {
-  r.text.fill(std::string());
-  r.parameters.fill(std::string());
-  r.help.fill(std::string());
+  for (auto& f : r.text) f.clear();
+  for (auto& f : r.parameters) f.clear();
+  for (auto& f : r.help) f.clear();
+}
+
+// A field cut or blank-filled to its width, appended.
+void AppendFitted(std::string& out, std::string_view field, int width) {
+  const std::size_t w = static_cast<std::size_t>(width), n = std::min(field.size(), w);
+  out.append(field.data(), n);
+  out.append(w - n, ' ');
 }
 }  // namespace
 
@@ -192,7 +200,28 @@ BankRecord BuiltRecord(const ExchangeReader& reader) {
   return record;
 }
 
+void AppendBuiltRecord(const ExchangeReader& reader, std::string& questions, std::string& help) {
+  for (int k = 0; k < kTextLineCount; ++k) AppendFitted(questions, reader.text[k], kTextLineWidth);
+  for (int p = 0; p < 5; ++p) AppendFitted(questions, reader.parameters[p], kParameterWidths[p]);
+  for (int k = 0; k < kHelpLineCount; ++k) AppendFitted(help, reader.help[k], kHelpLineWidth);
+}
+
 FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line) {
+  FeedResult result;
+  result.kind = TakeExchangeLine(reader, line, result.errorLine);
+  if (result.kind == FeedResult::kStored) {
+    result.record = BuiltRecord(reader);
+    BlankRecordBeingBuilt(reader);
+    reader.recordStored = false;
+  }
+  return result;
+}
+
+FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line, int& errorLine) {
+  if (reader.recordStored) {
+    BlankRecordBeingBuilt(reader);
+    reader.recordStored = false;
+  }
   FeedResult result;
   ++reader.lineNumber;
   switch (ClassifyLine(line)) {
@@ -210,38 +239,35 @@ FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line) {
     case LineKind::kHilfstext:
       if (!ParametersComplete(reader)) {
         --reader.lineNumber;  // the reader stays as it was before this line
-        result.kind = FeedResult::kParameterError;
-        result.errorLine = reader.lineNumber;
-        return result;
+        errorLine = reader.lineNumber;
+        return FeedResult::kParameterError;
       }
       reader.section = Section::kExplanation;
       reader.helpCount = 0;
       break;
     case LineKind::kSatzende:
       result.kind = FeedResult::kStored;
-      result.record = BuiltRecord(reader);
-      BlankRecordBeingBuilt(reader);
+      reader.recordStored = true;
       reader.section = Section::kNone;
       reader.textCount = reader.parameterCount = reader.helpCount = 0;
       break;
     case LineKind::kContent:
       switch (reader.section) {
         case Section::kText:
-          if (reader.textCount < kTextLineCount) reader.text[reader.textCount++] = std::string(line);
+          if (reader.textCount < kTextLineCount) reader.text[reader.textCount++].assign(line);
           break;
         case Section::kParameters:
-          if (reader.parameterCount < 5) reader.parameters[reader.parameterCount++] = std::string(line);
+          if (reader.parameterCount < 5) reader.parameters[reader.parameterCount++].assign(line);
           break;
         case Section::kExplanation:
-          if (reader.helpCount < kHelpLineCount)
-            reader.help[reader.helpCount++] = std::string(line.substr(0, kHelpLineWidth));
+          if (reader.helpCount < kHelpLineCount) reader.help[reader.helpCount++].assign(line.substr(0, kHelpLineWidth));
           break;
         case Section::kNone:
           break;
       }
       break;
   }
-  return result;
+  return result.kind;
 }
 
 ExchangeReadResult ReadExchangeContent(ExchangeReader& reader, std::string_view content) {

@@ -104,6 +104,9 @@ struct ExchangeReader {
   Section section = Section::kNone;
   int recordCounter = 0;  // Satzanfang lines met in the whole run
   int lineNumber = 0;     // lines of the current file, from 1
+  // A Satzende was the last line: the record is blanked when the next line
+  // comes, so that its fields can be taken from the reader in between.
+  bool recordStored = false;
 };
 ExchangeReader MakeExchangeReader();  // record blank, all counts 0
 // At the start of each file: line number and the three counts to 0 and no
@@ -128,8 +131,14 @@ struct FeedResult {
 // in reader.lineNumber).  After kParameterError the reader is left as it was
 // and must not be fed further.
 FeedResult FeedExchangeLine(ExchangeReader& reader, std::string_view line);
+// The same rules without making a record: for kStored the record stays in
+// the reader until the next line, to be taken with AppendBuiltRecord or
+// BuiltRecord.  An import of thousands of records makes none of them.
+FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line, int& errorLine);
 // The record being built, fields cut or blank-filled to their widths.
 BankRecord BuiltRecord(const ExchangeReader& reader);
+// Its FRAGEN.DAX and HELP.DAX bytes appended to the two contents.
+void AppendBuiltRecord(const ExchangeReader& reader, std::string& questions, std::string& help);
 
 // A whole file read with the rules: the stored records in order, and the
 // parameter error when one stopped the reading (records then holds those

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev tmux imagemagick netpbm locales xterm xvfb
-          cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool libsixel-bin strace)
+          cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool libsixel-bin strace dpkg-dev file)
 # The web front end: Boost.Beast for its server, chromium for its browser tests.
 packages+=(libboost-dev chromium)
 missing=()

@@ -66,14 +66,14 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
   std::string_view line;
   while (lines.Next(line)) {
     if (progress) progress->BeforeLine(file, reader.recordCounter);
-    bank::FeedResult fed = bank::FeedExchangeLine(reader, line);
-    if (fed.kind == bank::FeedResult::kStored) {
-      out.questions += bank::QuestionBytes(fed.record.question);
-      out.help += bank::HelpBytes(fed.record.help);
-    } else if (fed.kind == bank::FeedResult::kParameterError) {
+    int errorLine = 0;
+    const bank::FeedResult::Kind fed = bank::TakeExchangeLine(reader, line, errorLine);
+    if (fed == bank::FeedResult::kStored) {
+      bank::AppendBuiltRecord(reader, out.questions, out.help);
+    } else if (fed == bank::FeedResult::kParameterError) {
       out.parameterError = true;
       out.errorFile = file;
-      out.errorLine = fed.errorLine;
+      out.errorLine = errorLine;
       break;
     }
   }
