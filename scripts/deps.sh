@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing SAPIENTRON needs,
 # when they are missing.  As root it installs them with apt-get; otherwise
-# it names the missing ones (install them with sudo) and fails.
+# it names the missing ones (install them with sudo) and fails.  Then the
+# npm packages of the web front end (its terminal widget and the browser
+# tests' driver) go into web/node_modules, from web/package-lock.json.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
           libsixel-bin strace dpkg-dev file)
+# The web front end: Boost.Beast for its server, chromium for its browser tests.
+packages+=(libboost-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" = 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "missing packages: ${missing[*]} (run: sudo bash scripts/deps.sh)" >&2
-  exit 1
+# node and npm may come from elsewhere than Debian's packages: the commands count.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "missing packages: ${missing[*]} (run: sudo bash scripts/deps.sh)" >&2
+    exit 1
+  fi
+fi
+if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -1,0 +1,53 @@
+// sapientron-web: serves a program of the suite to browsers, one
+// pseudo-terminal per connection, from the installation directory it is
+// started in.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "options.h"
+#include "server.h"
+
+namespace {
+
+std::filesystem::path ServerDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = web::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::fprintf(stderr, "sapientron-web: %s\n", parsed.error.c_str());
+    std::fprintf(stderr,
+                 "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] "
+                 "[--leerlauf 30]\n");
+    return 2;
+  }
+  const web::Options& options = *parsed.options;
+  // A program name is looked up next to this server, as the programs look
+  // up their child programs; a path is taken as it is.
+  std::filesystem::path program = options.program;
+  if (options.program.find('/') == std::string::npos) program = ServerDirectory() / options.program;
+  if (::access(program.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "sapientron-web: Programm nicht gefunden: %s\n", program.c_str());
+    return 1;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  boost::asio::io_context io;
+  web::Server server(io, options, {program.string()}, (ServerDirectory() / "web").string());
+  if (!server.Listen()) return 1;
+  boost::asio::signal_set stop(io, SIGINT, SIGTERM);
+  stop.async_wait([&](boost::system::error_code ec, int) {
+    if (!ec) server.Shutdown();
+  });
+  auto endpoint = server.Endpoint();
+  std::string host = endpoint.address().to_string();
+  if (endpoint.address().is_v6()) host = "[" + host + "]";
+  std::printf("SAPIENTRON im Browser: http://%s:%u/\n", host.c_str(), endpoint.port());
+  std::fflush(stdout);
+  io.run();
+  return 0;
+}

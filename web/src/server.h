@@ -1,0 +1,44 @@
+// The web server: serves the page, opens a session for each WebSocket of
+// the page, counts the sessions and collects their programs when they end.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "options.h"
+#include "terminalsession.h"
+
+namespace web {
+
+class Server : public SessionHost {
+ public:
+  // programArgv: the program of every session; pageDir: the page's files.
+  Server(asio::io_context& io, const Options& options, std::vector<std::string> programArgv, std::string pageDir);
+  // Binds and listens; false (with the reason on standard error) when the
+  // address cannot be had.
+  bool Listen();
+  asio::ip::tcp::endpoint Endpoint() const { return acceptor_.local_endpoint(); }
+  // Ends every session's program; the io context runs out when all have ended.
+  void Shutdown();
+
+  void Admit(pid_t pid, std::shared_ptr<TerminalSession> session) override;
+  bool Full() const override { return static_cast<int>(sessions_.size()) >= options_.maxSessions; }
+  int MaxSessions() const override { return options_.maxSessions; }
+  const std::vector<std::string>& ProgramArgv() const override { return programArgv_; }
+  std::chrono::milliseconds IdleLimit() const override;
+
+ private:
+  void Accept();
+  void WaitForChildren();
+  void CollectChildren();
+
+  asio::io_context& io_;
+  Options options_;
+  std::vector<std::string> programArgv_;
+  std::string pageDir_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::signal_set children_;
+  std::map<pid_t, std::shared_ptr<TerminalSession>> sessions_;
+  bool stopping_ = false;
+};
+
+}  // namespace web

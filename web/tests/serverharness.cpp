@@ -1,0 +1,241 @@
+#include "serverharness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "support.h"
+
+namespace webtest {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::string& dir, std::vector<std::string> args,
+                             const std::map<std::string, std::string>& env) {
+  static int counter = 0;
+  logFile_ = "/tmp/sapientron-web-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log";
+  std::string server = testsupport::BinDir() + "/sapientron-web";
+  args.insert(args.begin(), {server, "--listen", "127.0.0.1:0"});
+  int out[2];
+  if (::pipe(out) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    int log = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(log, STDERR_FILENO);
+    ::close(out[0]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  // "SAPIENTRON im Browser: http://127.0.0.1:PORT/"
+  std::string line;
+  struct pollfd p = {out[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+    char buf[256];
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  auto colon = line.rfind(':');
+  if (colon != std::string::npos) port_ = static_cast<unsigned short>(std::atoi(line.c_str() + colon + 1));
+}
+
+ServerProcess::~ServerProcess() {
+  Stop();
+  std::remove(logFile_.c_str());
+}
+
+std::string ServerProcess::Log() const {
+  std::ifstream in(logFile_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ServerProcess::WaitForLog(const std::string& text, double seconds) const {
+  for (double t = 0; t < seconds; t += 0.05) {
+    if (Log().find(text) != std::string::npos) return true;
+    Sleep(0.05);
+  }
+  return false;
+}
+
+int ServerProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  for (double t = 0; t < 10; t += 0.05) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    Sleep(0.05);
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return -1;
+}
+
+// One read is always outstanding, so waiting with a time limit never
+// cancels anything: what has not come yet is read on the next wait.
+struct Client::Impl {
+  asio::io_context io;
+  websocket::stream<tcp::socket> ws{io};
+  beast::flat_buffer buffer;
+  Client* owner = nullptr;
+  bool closed = false;
+
+  void Read() {
+    ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        closed = true;
+        owner->closeCode_ = ws.reason().code;
+        owner->closeReason_ = std::string(ws.reason().reason.c_str());
+        return;
+      }
+      owner->output_ += beast::buffers_to_string(buffer.data());
+      buffer.consume(buffer.size());
+      Read();
+    });
+  }
+
+  template <class Done>
+  bool RunUntil(Done done, double seconds) {
+    auto end = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    io.restart();
+    while (!done() && std::chrono::steady_clock::now() < end) io.run_one_until(end);
+    return done();
+  }
+};
+
+Client::Client() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+Client::~Client() = default;
+
+bool Client::Connect(unsigned short port, const std::string& origin) {
+  beast::error_code ec;
+  impl_->ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return 0;
+  impl_->ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& req) {
+    if (!origin.empty()) req.set(http::field::origin, origin);
+  }));
+  impl_->ws.handshake("127.0.0.1:" + std::to_string(port), "/sitzung", ec);
+  if (ec) return false;
+  impl_->ws.binary(true);
+  impl_->Read();
+  return true;
+}
+
+bool Client::Send(const std::string& bytes) {
+  bool done = false;
+  beast::error_code result;
+  impl_->ws.async_write(asio::buffer(bytes), [&](beast::error_code ec, std::size_t) {
+    result = ec;
+    done = true;
+  });
+  impl_->RunUntil([&] { return done; }, 10);
+  return done && !result;
+}
+
+bool Client::WaitFor(const std::string& text, double seconds) {
+  return impl_->RunUntil([&] { return output_.find(text) != std::string::npos || impl_->closed; }, seconds) &&
+         output_.find(text) != std::string::npos;
+}
+
+bool Client::WaitForClose(double seconds) {
+  return impl_->RunUntil([&] { return impl_->closed; }, seconds);
+}
+
+void Client::Close() {
+  impl_->ws.async_close(websocket::close_code::going_away, [](beast::error_code) {});
+  impl_->RunUntil([&] { return impl_->closed; }, 5);
+}
+
+void Client::Drop() {
+  beast::error_code ignored;
+  impl_->ws.next_layer().close(ignored);
+}
+
+namespace {
+
+std::pair<int, std::string> Request(unsigned short port, http::request<http::empty_body>& req) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  beast::error_code ec;
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return {0, ""};
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  http::write(socket, req, ec);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(socket, buffer, res, ec);
+  if (ec) return {0, ""};
+  return {static_cast<int>(res.result_int()), res.body()};
+}
+
+}  // namespace
+
+std::pair<int, std::string> Get(unsigned short port, const std::string& target) {
+  http::request<http::empty_body> req(http::verb::get, target, 11);
+  return Request(port, req);
+}
+
+int UpgradeStatus(unsigned short port, const std::string& origin) {
+  http::request<http::empty_body> req(http::verb::get, "/sitzung", 11);
+  req.set(http::field::connection, "Upgrade");
+  req.set(http::field::upgrade, "websocket");
+  req.set(http::field::sec_websocket_version, "13");
+  req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  if (!origin.empty()) req.set(http::field::origin, origin);
+  return Request(port, req).first;
+}
+
+pid_t FirstChild(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+bool ProcessGone(pid_t pid, double seconds) {
+  for (double t = 0; t < seconds; t += 0.05) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state) || state == "Z") return true;
+    Sleep(0.05);
+  }
+  return false;
+}
+
+}  // namespace webtest

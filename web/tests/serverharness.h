@@ -1,0 +1,75 @@
+// Runs sapientron-web as a test sees it: a server process in a directory,
+// and WebSocket clients that talk to it as the page does.
+#pragma once
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace webtest {
+
+// build/bin/sapientron-web started in dir with args (plus --listen on a
+// free port of 127.0.0.1) and extra environment variables.
+class ServerProcess {
+ public:
+  ServerProcess(const std::string& dir, std::vector<std::string> args,
+                const std::map<std::string, std::string>& env = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  unsigned short Port() const { return port_; }  // 0 when it did not start
+  pid_t Pid() const { return pid_; }
+  std::string Log() const;  // standard error so far
+  bool WaitForLog(const std::string& text, double seconds = 10) const;
+  int Stop();  // SIGTERM; the exit status
+
+ private:
+  pid_t pid_ = -1;
+  unsigned short port_ = 0;
+  std::string logFile_;
+};
+
+// One page's WebSocket.
+class Client {
+ public:
+  Client();
+  ~Client();
+  // Opens /sitzung with this Origin header; false when refused.
+  bool Connect(unsigned short port, const std::string& origin);
+  bool Send(const std::string& bytes);
+  // Reads until text is in what came so far; false when the socket closed
+  // or the time ran out first.
+  bool WaitFor(const std::string& text, double seconds = 10);
+  // Reads until the server closes; false when the time ran out first.
+  bool WaitForClose(double seconds = 10);
+  void Close();  // as a page that is closed
+  void Drop();   // as a connection that is lost
+  const std::string& Output() const { return output_; }
+  int CloseCode() const { return closeCode_; }
+  const std::string& CloseReason() const { return closeReason_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string output_;
+  int closeCode_ = 0;
+  std::string closeReason_;
+};
+
+// An HTTP GET of target; the status and the body.
+std::pair<int, std::string> Get(unsigned short port, const std::string& target);
+
+// The HTTP status of a WebSocket handshake for /sitzung with this Origin
+// header (none when empty): 101 when a session would be opened.
+int UpgradeStatus(unsigned short port, const std::string& origin);
+
+// The first child process of pid, or -1.
+pid_t FirstChild(pid_t pid);
+
+// True when the process has ended (or is only a zombie) within seconds.
+bool ProcessGone(pid_t pid, double seconds);
+
+}  // namespace webtest
