@@ -53,7 +53,9 @@ void EndRunningChild(int graceMs) {
   ::kill(child, SIGTERM);
   struct timespec step = {0, 10 * 1000 * 1000};
   for (int waited = 0; waited < graceMs; waited += 10) {
-    if (::waitpid(child, nullptr, WNOHANG) == child) {
+    // Ended, or already collected by SpawnAndWait when the signal came.
+    const pid_t done = ::waitpid(child, nullptr, WNOHANG);
+    if (done == child || (done < 0 && errno == ECHILD)) {
       g_child = 0;
       return;
     }
