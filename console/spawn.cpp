@@ -50,10 +50,15 @@ pid_t RunningChild() { return g_child; }
 void EndRunningChild(int graceMs) {
   const pid_t child = g_child;
   if (child <= 0) return;
+  // Already collected by SpawnAndWait when the signal came: nothing to end
+  // (and the number may already be another process's).
+  if (const pid_t done = ::waitpid(child, nullptr, WNOHANG); done == child || (done < 0 && errno == ECHILD)) {
+    g_child = 0;
+    return;
+  }
   ::kill(child, SIGTERM);
   struct timespec step = {0, 10 * 1000 * 1000};
   for (int waited = 0; waited < graceMs; waited += 10) {
-    // Ended, or already collected by SpawnAndWait when the signal came.
     const pid_t done = ::waitpid(child, nullptr, WNOHANG);
     if (done == child || (done < 0 && errno == ECHILD)) {
       g_child = 0;
