@@ -98,9 +98,18 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+std::string SuiteProgramPath(std::string_view name) {
+  std::string beside = ProgramDirectory() + "/" + std::string(name);
+  if (::access(beside.c_str(), X_OK) == 0) return beside;
+  auto here = services::FindFile(name);
+  if (!here) return {};
+  std::string path = "./" + *here;
+  return ::access(path.c_str(), X_OK) == 0 ? path : std::string{};
+}
+
 int RunChildProgram(const std::string& programName, const std::vector<std::string>& args) {
-  std::string path = programName.find('/') != std::string::npos ? programName : ProgramDirectory() + "/" + programName;
-  if (::access(path.c_str(), X_OK) != 0) return -1;
+  std::string path = programName.find('/') != std::string::npos ? programName : SuiteProgramPath(programName);
+  if (path.empty() || ::access(path.c_str(), X_OK) != 0) return -1;
   // The arguments are CP437 texts (a picture name from GRAFIK.DAX); the
   // command line of the system is UTF-8.
   std::vector<std::string> argv{path};

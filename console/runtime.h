@@ -101,12 +101,19 @@ void SetExitMessage(const std::string& text);
 // status.  Every way out gives the terminal back.
 int RunProgram(const std::function<int()>& body);
 
-// Starts a program found next to the running one (or named by path) with an
-// argument vector (CP437 texts, passed as UTF-8), never through a shell;
-// waits for it; puts the screen back.  Returns its exit status, or -1 when it could not be started.
+// Starts a program of the suite found by SuiteProgramPath (or named by
+// path) with an argument vector (CP437 texts, passed as UTF-8), never
+// through a shell; waits for it; puts the screen back.  Returns its exit
+// status, or -1 when it could not be started.
 int RunChildProgram(const std::string& programName, const std::vector<std::string>& args);
 // The directory of the running program.
 std::string ProgramDirectory();
+// Where a program of the suite is found: next to the running program first
+// (an installed suite keeps its programs together, away from the data),
+// else in the current directory, the installation (a copied demo keeps
+// them beside the data; the name is matched without regard to case).
+// Empty when neither holds an executable of that name.
+std::string SuiteProgramPath(std::string_view name);
 
 // Raw access to the terminal through the current backend (see Backend).
 bool TerminalSize(int& rows, int& cols);

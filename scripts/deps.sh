@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
-          libsixel-bin strace)
+          libsixel-bin strace dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -76,12 +76,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-std::string KonfigPath() {
-  auto found = FindFile(kKonfigProgram);
-  if (!found) return {};
-  std::string path = found->find('/') == std::string::npos ? "./" + *found : *found;
-  return ::access(path.c_str(), X_OK) == 0 ? path : std::string{};
-}
+std::string KonfigPath() { return console::SuiteProgramPath(kKonfigProgram); }
 
 void HandOver(const std::string& path, const std::vector<std::string>& args, const std::string& failureMessage,
               int failureStatus) {

@@ -2,8 +2,8 @@
 // composer and the maintenance tools end by starting it in their place.
 //
 // Before the hand-over every file of the program is closed and the terminal
-// is given back; then konfig from the current directory (the program
-// directory) replaces the program, with no arguments.  Nothing is passed
+// is given back; then konfig (found as every program of the suite is:
+// console::SuiteProgramPath) replaces the program, with no arguments.  Nothing is passed
 // and nothing comes back.  When no konfig can be started there, the program
 // ends after its own work with a short message on the restored terminal
 // (exit status 0: the program's work is done).
@@ -26,12 +26,12 @@ inline constexpr const char* kKonfigProgram = "konfig";
 // Ends the program and starts the program at path with the argument vector
 // in its place, never through a shell.  When it cannot be started the
 // program ends with failureMessage (CP437) on the restored terminal and
-// exit status failureStatus.  StartKonfig is this with ./konfig; konfig uses
+// exit status failureStatus.  StartKonfig is this with KonfigPath(); konfig uses
 // it for the programs that come back to it by their own hand-over.
 [[noreturn]] void HandOver(const std::string& path, const std::vector<std::string>& args,
                            const std::string& failureMessage, int failureStatus);
 
-// The path of the executable konfig of the current directory, or empty.
+// The path of the executable konfig, or empty.
 std::string KonfigPath();
 
 }  // namespace services

@@ -1,9 +1,11 @@
 #include "bank/bankswap.h"
 #include "console/runtime.h"
+#include "services/installation.h"
 #include "services/recovery.h"
 #include "trainer/shell/startup.h"
 
 int main() {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapi_5a");
   bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   return console::RunProgram(trainer::RunTrainer);

@@ -56,7 +56,7 @@ class ComposerRun : public ::testing::Test {
   }
 
   RunResult Run(const std::string& keys, const std::map<std::string, std::string>& env = {}) {
-    return RunScripted("klausur", dir_, keys, "22.12.2026 09:00:00", env);
+    return RunScripted(testsupport::ProgramCopy(dir_, "klausur"), dir_, keys, "22.12.2026 09:00:00", env);
   }
   bool KonfigRan() const { return dir_.Exists("KONFIG.RAN"); }
   std::string Exam() const { return dir_.Read("KLAUSUR.NUR"); }

@@ -53,16 +53,7 @@ TEST(SetgidTrainer, ALearnerOutsideTheGroupRegistersOnlyThroughTheTrainer) {
   TmuxSession tmux(dir.Path(), learner + "env SAPIENTRON_KEYS=/nirgends SAPIENTRON_SCRAMBLE_KEY=abcdef ./sapi_5a");
   ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
   tmux.SendKeys({"Space"});
-  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Name:"));
-  tmux.SendLiteral("lena");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Paßwort"));
-  tmux.SendLiteral("pw");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("EINGETRAGEN WERDEN"));
-  tmux.SendKeys({"j"});
+  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "lena", "pw"), "");
   for (int i = 0; i < 100 && dir.Read("USERSN.DAX").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 

@@ -45,7 +45,7 @@ void WriteExtract(const TempDir& dir, const std::string& stem, const std::vector
 // an extract for fueger and an exam for the composer.
 void Install(const TempDir& dir) {
   tooltest::WriteToolInstallation(dir);
-  ASSERT_EQ(RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status, 0);
+  ASSERT_EQ(RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nEnter\nEsc\n").status, 0);
   dir.Remove("KONFIG.RAN");
   dir.Write("THEMEN.DAX", "2   1    ALGEBRA\r\n");
   WriteExtract(dir, "ALGEBRA", {"a1", "a2"});
@@ -122,7 +122,7 @@ TEST(PlantedLinks, NoProgramWritesThroughThem) {
       ASSERT_EQ(::symlink(target.c_str(), dir.File(c.link).c_str()), 0) << what;
       const auto before = Everything(outside.Path());
 
-      RunResult r = RunScripted(c.program, dir, c.keys);
+      RunResult r = RunScripted(testsupport::ProgramCopy(dir, c.program), dir, c.keys);
       EXPECT_TRUE(Everything(outside.Path()) == before) << what << ": the outside directory changed";
       if (!fs::is_symlink(dir.File(c.link))) {
         ADD_FAILURE() << what << ": the link is gone";
@@ -189,7 +189,7 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
     ASSERT_EQ(::chmod(dir.File(c.file).c_str(), 0444), 0);
     const std::string before = dir.Read(c.file);
     const auto bank = std::vector<std::string>{dir.Read("FRAGEN.DAX"), dir.Read("HELP.DAX"), dir.Read("THEMEN.DAX")};
-    RunResult r = RunScripted(c.program, dir, c.keys);
+    RunResult r = RunScripted(testsupport::ProgramCopy(dir, c.program), dir, c.keys);
     c.message(r, what);
     EXPECT_EQ(dir.Read(c.file), before) << what;
     EXPECT_EQ((std::vector<std::string>{dir.Read("FRAGEN.DAX"), dir.Read("HELP.DAX"), dir.Read("THEMEN.DAX")}), bank)
@@ -231,7 +231,8 @@ TEST(ReplacedFiles, KeepTheirOwnerGroupAndMode) {
       ASSERT_EQ(::chown(dir.File(f).c_str(), 4711, 4712), 0);
       ASSERT_EQ(::chmod(dir.File(f).c_str(), 0640), 0);
     }
-    RunScripted(c.program, dir, c.keys, "22.12.2026 09:00:00", {{"VISUAL", ""}, {"EDITOR", dir.File("editor")}});
+    RunScripted(testsupport::ProgramCopy(dir, c.program), dir, c.keys, "22.12.2026 09:00:00",
+                {{"VISUAL", ""}, {"EDITOR", dir.File("editor")}});
     for (std::size_t i = 0; i < c.files.size(); ++i) {
       const std::string what = std::string(c.program) + " " + c.files[i];
       struct stat st {};

@@ -189,6 +189,13 @@ std::vector<ScreenShot> ParseScreenFile(const std::string& data) {
   return shots;
 }
 
+std::string ProgramCopy(const TempDir& dir, const std::string& program) {
+  const fs::path folder = fs::path(dir.Path()) / ".programme";
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(BinDir()) / program, folder / program, fs::copy_options::skip_existing);
+  return (folder / program).string();
+}
+
 RunResult RunScripted(const std::string& program, const TempDir& dir, const std::string& keys,
                       const std::string& time, const std::map<std::string, std::string>& env,
                       const std::vector<std::string>& launcher) {

@@ -116,6 +116,12 @@ struct RunResult {
 // built next to the trainer.
 std::string TitleKey();
 
+// A copy of the program (a name in build/bin) in a folder of its own inside
+// dir (skipped by directory listings of dir, its name begins with a dot):
+// the programs it looks for beside itself are not there, so it finds those
+// that a test puts into dir, the installation.  Returns its path.
+std::string ProgramCopy(const TempDir& dir, const std::string& program);
+
 // Runs program (a name in build/bin, or a path) in dir with the key script,
 // the fixed clock and extra environment variables; no terminal is used.
 // A launcher (for example setpriv and its options) is put in front of the

@@ -183,4 +183,18 @@ std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, 
   return rows;
 }
 
+std::string RegisterInTrainer(TmuxSession& tmux, const std::string& name, const std::string& password) {
+  if (!tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN")) return "main screen";
+  tmux.SendKeys({"Enter"});
+  if (!tmux.WaitFor("Name:")) return "name";
+  tmux.SendLiteral(name);
+  tmux.SendKeys({"Enter"});
+  if (!tmux.WaitFor("Paßwort")) return "password";
+  tmux.SendLiteral(password);
+  tmux.SendKeys({"Enter"});
+  if (!tmux.WaitFor("EINGETRAGEN WERDEN")) return "registration question";
+  tmux.SendKeys({"j"});
+  return {};
+}
+
 }  // namespace testsupport

@@ -46,6 +46,11 @@ class TmuxSession {
   std::string statusFile_;
 };
 
+// The trainer in the session, on its main screen: ANMELDUNG with name and
+// password, J to register the new name.  Empty when all went as a learner
+// sees it, else the step whose screen did not appear.
+std::string RegisterInTrainer(TmuxSession& tmux, const std::string& name, const std::string& password);
+
 // Parses a `capture-pane -p -e` capture into cells (exposed for tests).
 std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, int width);
 

@@ -21,7 +21,7 @@ std::vector<int> RecordNumbers(const std::string& content) {
 TEST(Ascii, ExportsEachTopicInTheFortyTwoLineLayout) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
-  auto run = RunScripted("ascii", dir, "F1\nsnapshot\nEnter\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nsnapshot\nEnter\nsnapshot\nEsc\n");
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_TRUE(dir.Exists("THEMA1.ASC") && dir.Exists("THEMA2.ASC"));
   EXPECT_FALSE(dir.Exists("THEMA3.ASC"));
@@ -76,7 +76,7 @@ TEST_P(AsciiTopics, WritesTheRecordsOfEachTopic) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMEN.DAX", c.topics);
-  auto run = RunScripted("ascii", dir, "F1\nsnapshot\nEnter\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nsnapshot\nEnter\nEsc\n");
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   for (int n = 1; n <= 17; ++n) {
     std::string name = "THEMA" + std::to_string(n) + ".ASC";
@@ -122,11 +122,11 @@ TEST(Ascii, RunningTwiceGivesTheSameFilesAndDropsStaleOnes) {
   // A THEMA3.ASC of an older export of three topics would otherwise be
   // appended to or imported again.
   dir.Write("THEMA3.ASC", tooltest::ExchangeFile({"alt"}));
-  auto run = RunScripted("ascii", dir, "F1\nEnter\nF1\nEnter\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nEnter\nF1\nEnter\nEsc\n");
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   auto once = dir.Read("THEMA1.ASC") + dir.Read("THEMA2.ASC");
   EXPECT_FALSE(dir.Exists("THEMA3.ASC"));
-  RunScripted("ascii", dir, "F1\nEnter\nEsc\n");
+  RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nEnter\nEsc\n");
   EXPECT_EQ(dir.Read("THEMA1.ASC") + dir.Read("THEMA2.ASC"), once);
   EXPECT_EQ(RecordNumbers(dir.Read("THEMA1.ASC")).size(), 10u);
 }
@@ -140,7 +140,7 @@ TEST(Ascii, WithoutTopicTableItWarnsAndHandsOver) {
     else
       dir.Remove("THEMEN.DAX");
     dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"alt"}));
-    auto run = RunScripted("ascii", dir, "F1\nsnapshot\nEnter\n");
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nsnapshot\nEnter\n");
     EXPECT_EQ(run.status, 0) << run.errorOutput;
     ASSERT_GE(run.screens.size(), 1u);
     EXPECT_SCREEN_TEXT(run.screens[0], 23, 12, "   ACHTUNG! ES WURDE KEINE THEMENAUSWAHL INSTALLIERT...   ");
@@ -153,7 +153,7 @@ TEST(Ascii, WithoutTopicTableItWarnsAndHandsOver) {
 TEST(Ascii, InformationPageAndBack) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
-  auto run = RunScripted("ascii", dir, "snapshot\nF2\nsnapshot\ntext x\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "snapshot\nF2\nsnapshot\ntext x\nsnapshot\nEsc\n");
   ASSERT_GE(run.screens.size(), 3u);
   const auto& page = run.screens[1];
   EXPECT_SCREEN_TEXT(page, 1, 34, "│ NACH ASCII │");

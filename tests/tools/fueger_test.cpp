@@ -34,7 +34,7 @@ TEST(Fueger, ExtractsNamedAfterTheTopicTitles) {
   WriteExtract(dir, "ALGEBRA", {"a1", "a2"});
   WriteExtract(dir, "GEOMETRI", {"g1", "g2", "g3"});
   WriteExtract(dir, "STOCHAST", {"s1"});
-  auto run = RunScripted("fueger", dir, kLinkOnce);
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, kLinkOnce);
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(FirstLines(dir.Read("FRAGEN.DAX")),
             (std::vector<std::string>{"Frage a1", "Frage a2", "Frage g1", "Frage g2", "Frage g3", "Frage s1"}));
@@ -64,7 +64,7 @@ TEST(Fueger, MoreTopicsThanExtractsLinksInDirectoryOrder) {
   WriteExtract(dir, "ALGEBRA", {"a1", "a2"});
   WriteExtract(dir, "GEOMETRI", {"g1"});
   WriteExtract(dir, "STOCHAST", {"s1", "s2", "s3"});
-  auto run = RunScripted("fueger", dir, kLinkOnce);
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, kLinkOnce);
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   auto lines = tooltest::CrLfLines(dir.Read("THEMEN.DAX"));
   ASSERT_EQ(lines.size(), 5u);
@@ -99,7 +99,7 @@ TEST(Fueger, AnEmptyExtractKeepsFirstZeroAndTheCountSoFar) {
   WriteExtract(dir, "ALGEBRA", {"a1", "a2"});
   dir.Write("GEOMETRI.EXT", "");  // and no GEOMETRI.HLP
   WriteExtract(dir, "STOCHAST", {"s1"});
-  auto run = RunScripted("fueger", dir, kLinkOnce);
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, kLinkOnce);
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("THEMEN.DAX"), "2   1    ALGEBRA\r\n2   0    GEOMETRIE\r\n3   3    STOCHASTIK\r\n");
   EXPECT_EQ(FirstLines(dir.Read("FRAGEN.DAX")), (std::vector<std::string>{"Frage a1", "Frage a2", "Frage s1"}));
@@ -112,7 +112,7 @@ TEST(Fueger, ShortHelpFileGivesBlankExplanations) {
   dir.Write("THEMEN.DAX", "1   1    ALGEBRA\r\n");
   dir.Write("ALGEBRA.EXT", tooltest::QuestionFile({"a1", "a2"}));
   dir.Write("ALGEBRA.HLP", tooltest::HelpFile({"a1"}) + "Halb");
-  auto run = RunScripted("fueger", dir, kLinkOnce);
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, kLinkOnce);
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("HELP.DAX"), tooltest::HelpFile({"a1"}) + "Halb" + std::string(975 - 4, ' '));
 }
@@ -122,7 +122,7 @@ TEST(Fueger, LinkingTwiceKeepsTheFirstLinkAsBackup) {
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMEN.DAX", "1   1    ALGEBRA\r\n");
   WriteExtract(dir, "ALGEBRA", {"a1", "a2"});
-  auto run = RunScripted("fueger", dir, "F1\ntext x\nF1\ntext x\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "F1\ntext x\nF1\ntext x\nEsc\n");
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("FRAGEN.DAX"), tooltest::QuestionFile({"a1", "a2"}));
   EXPECT_EQ(dir.Read("FRAGEN.ALT"), tooltest::QuestionFile({"a1", "a2"}));
@@ -139,7 +139,7 @@ TEST(Fueger, LeftoversOfAnInterruptedRunAreNotLinked) {
   dir.Write("copFRAGN.DAX", tooltest::QuestionFile({"alt1", "alt2"}));
   dir.Write("copHELP.DAX", tooltest::HelpFile({"alt1", "alt2"}));
   dir.Write("cophelp.hlp", "x");
-  auto run = RunScripted("fueger", dir, kLinkOnce);
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, kLinkOnce);
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("FRAGEN.DAX"), tooltest::QuestionFile({"a1"}));
   EXPECT_EQ(dir.Read("HELP.DAX"), tooltest::HelpFile({"a1"}));
@@ -161,7 +161,7 @@ TEST_P(FuegerRefused, LeavesTheBankAsItIs) {
   tooltest::WriteToolInstallation(dir);
   GetParam().prepare(dir);
   auto before = Snapshot(dir);
-  auto run = RunScripted("fueger", dir, "F1\nsnapshot\ntext x\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "F1\nsnapshot\ntext x\nsnapshot\nEsc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_GE(run.screens.size(), 2u);
   EXPECT_NE(run.screens[0].Row(23).find(GetParam().message), std::string::npos) << run.screens[0].Row(23);
@@ -235,7 +235,7 @@ TEST(Fueger, ATitleOutsideTheDirectoryCreatesNoFileThere) {
   dir.Write("THEMEN.DAX", "1   1    ../sub/X\r\n");
   dir.Write("ALGEBRA.EXT", "");
   // The stem would be "../sub/X" (first 8 characters).
-  RunScripted("fueger", dir, "F1\ntext x\nEsc\n");
+  RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "F1\ntext x\nEsc\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
 }
 
@@ -252,7 +252,7 @@ TEST(Fueger, EndsWithMessagesWithoutTopicTableOrExtracts) {
     if (!c.withTable) dir.Remove("THEMEN.DAX");
     dir.Write("cophelp.hlp", "x");
     auto before = Snapshot(dir);
-    auto run = RunScripted("fueger", dir, "F1\nsnapshot\ntext x\n");
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "F1\nsnapshot\ntext x\n");
     EXPECT_EQ(run.status, 0) << run.errorOutput;
     EXPECT_EQ(run.screens.at(0).Text(c.row, c.col, static_cast<int>(c.message.size())), c.message);
     EXPECT_EQ(run.screens.at(0).Attr(c.row, c.col), 79);
@@ -267,7 +267,7 @@ TEST(Fueger, EndsWithMessagesWithoutTopicTableOrExtracts) {
 TEST(Fueger, HintAndBack) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
-  auto run = RunScripted("fueger", dir, "snapshot\nF2\nsnapshot\ntext x\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "snapshot\nF2\nsnapshot\ntext x\nsnapshot\nEsc\n");
   ASSERT_GE(run.screens.size(), 3u);
   EXPECT_SCREEN_TEXT(run.screens[1], 23, 32, " ABBRUCH MIT [ESC] ");
   EXPECT_EQ(run.screens[1].Attr(23, 32), 207);
@@ -306,7 +306,7 @@ TEST(Fueger, MoreQuestionsThanTheTopicTableCanNumberAreRefused) {
   dir.Write("GROSS.EXT", tooltest::QuestionFile(std::vector<std::string>(10000, "q")));
   dir.Write("GROSS.HLP", "");
   auto before = Snapshot(dir);
-  auto run = RunScripted("fueger", dir, "F1\nsnapshot\ntext x\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "fueger"), dir, "F1\nsnapshot\ntext x\nEsc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_FALSE(run.screens.empty());
   EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);

@@ -14,7 +14,7 @@ TEST(HandOver, StartsKonfigWithoutArgumentsAndWithTheBankClosed) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   auto before = tooltest::Snapshot(dir);
-  auto run = RunScripted("ascii", dir, "Esc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "Esc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(dir.Read("KONFIG.RAN"), "0\n");
@@ -31,7 +31,7 @@ TEST(HandOver, WithoutKonfigTheToolEndsWithItsOwnMessage) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   dir.Remove("konfig");
-  auto run = RunScripted("ascii", dir, "Esc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "Esc\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.errorOutput.find("KONFIG ist im Programmverzeichnis nicht vorhanden"), std::string::npos)
       << run.errorOutput;
@@ -41,7 +41,7 @@ TEST(HandOver, AKonfigThatIsNotExecutableIsNotStarted) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   ::chmod(dir.File("konfig").c_str(), 0644);
-  auto run = RunScripted("ascii", dir, "Esc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "Esc\n");
   EXPECT_FALSE(tooltest::KonfigRan(dir));
   EXPECT_NE(run.errorOutput.find("nicht startbar"), std::string::npos) << run.errorOutput;
 }
@@ -52,7 +52,7 @@ TEST(HandOver, KonfigContinuesTheKeyScriptOfTheTool) {
   dir.Remove("konfig");
   ASSERT_EQ(::symlink((testsupport::BinDir() + "/konfig").c_str(), dir.File("konfig").c_str()), 0);
   // ascii ends with Esc; konfig shows its menu and ends with Esc.
-  auto run = RunScripted("ascii", dir, "Esc\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "Esc\nsnapshot\nEsc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_GE(run.screens.size(), 2u);
   bool menuSeen = false;

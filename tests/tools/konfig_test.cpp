@@ -26,8 +26,9 @@ void WriteScript(const TempDir& dir, const std::string& name, const std::string&
 
 TEST(Konfig, TheTrainerRunsAsChildAndTheMenuComesBack) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   WriteScript(dir, "sapi_5a", "echo \"$#\" > TRAINER.RAN\n");
-  auto run = RunScripted("konfig", dir, "Enter\nsnapshot\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Enter\nsnapshot\nEsc\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("TRAINER.RAN"), "0\n");
   ASSERT_GE(run.screens.size(), 1u);
@@ -41,10 +42,11 @@ TEST(Konfig, ToolsReplaceKonfig) {
   };
   for (const Case& c : {Case{2, "klausur"}, Case{3, "ascii"}, Case{4, "wandler"}, Case{5, "fueger"}}) {
     TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
     WriteScript(dir, c.program, "echo \"$#\" > TOOL.RAN\n");
     std::string keys;
     for (int i = 1; i < c.entry; ++i) keys += "Down\n";
-    auto run = RunScripted("konfig", dir, keys + "Enter\n");
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, keys + "Enter\n");
     EXPECT_EQ(run.status, 0) << c.program << run.errorOutput;
     EXPECT_EQ(dir.Read("TOOL.RAN"), "0\n") << c.program;
   }
@@ -52,6 +54,7 @@ TEST(Konfig, ToolsReplaceKonfig) {
 
 TEST(Konfig, AMissingProgramIsReportedAndTheMenuStays) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   // A konfig of its own in the directory: no fueger here or beside it.
   std::filesystem::copy_file(testsupport::BinDir() + "/konfig", dir.File("konfig"));
   auto run = RunScripted(dir.File("konfig"), dir, "Down\nDown\nDown\nDown\nEnter\nsnapshot\ntext x\nsnapshot\nEsc\n");
@@ -74,7 +77,7 @@ TEST(Konfig, EditsATextFileInUtf8AndKeepsCp437WithCrLf) {
               "sed -i 's/Erste Gruppe/Größe und Maß/' \"$1\"\n"
               "printf '30  21   Dritte\\n' >> \"$1\"\n");
   // Entry 6 (text files), then THEMEN.DAX (second entry), then back and end.
-  auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nEsc\nEsc\n", "22.12.2026 09:00:00",
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Down\nDown\nDown\nDown\nDown\nEnter\nDown\nEnter\nEsc\nEsc\n", "22.12.2026 09:00:00",
                          {{"VISUAL", ""}, {"EDITOR", dir.File("editor")}});
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(dir.Read("THEMEN.DAX"), "10  1    Größe und Maß\r\n20  11   Zweite Gruppe\r\n30  21   Dritte\r\n"_cp);
@@ -84,10 +87,11 @@ TEST(Konfig, EditsATextFileInUtf8AndKeepsCp437WithCrLf) {
 
 TEST(Konfig, OffersTheTextsAndTheExportedTopicFiles) {
   TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
   dir.Write("INFO.TXT", "x\r\n");
   dir.Write("THEMA2.ASC", "#\r\n");
   dir.Write("THEMA1.ASC", "#\r\n");
-  auto run = RunScripted("konfig", dir, "Down\nDown\nDown\nDown\nDown\nEnter\nsnapshot\nEsc\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, "Down\nDown\nDown\nDown\nDown\nEnter\nsnapshot\nEsc\nEsc\n");
   ASSERT_GE(run.screens.size(), 1u);
   const auto& s = run.screens[0];
   for (const char* name : {"SATZ.DAX", "PRINTER.DAX", "INFO.TXT", "THEMA1.ASC", "THEMA2.ASC"})
@@ -117,7 +121,7 @@ TEST(Konfig, AnEditThatCannotBeKeptIsOfferedAgainOrDiscarded) {
     dir.Write("THEMEN.DAX", kThemen);
     // The editor records the copy it was given and how often it ran.
     WriteScript(dir, "editor", "for f; do :; done; echo \"$f\" > COPY.PATH; echo run >> EDITOR.RUNS\n" + c.editor);
-    auto run = RunScripted("konfig", dir, std::string(kEditThemen) + "snapshot\ntext x\ntext N\nsnapshot\nEsc\nEsc\n",
+    auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, std::string(kEditThemen) + "snapshot\ntext x\ntext N\nsnapshot\nEsc\nEsc\n",
                            "22.12.2026 09:00:00", {{"VISUAL", dir.File("editor") + " --wait"}});
     EXPECT_EQ(run.status, 0) << run.errorOutput;
     ASSERT_GE(run.screens.size(), 2u);
@@ -144,7 +148,7 @@ TEST(Konfig, EditingAgainStartsFromTheRefusedCopy) {
               "for f; do :; done\n"
               "if [ -e EDITOR.RAN ]; then sed -i 's/\\xe2\\x86\\x92/->/' \"$f\"; grep -c Dritte \"$f\" > SECOND.SAW\n"
               "else touch EDITOR.RAN; printf '30  21   A \\342\\206\\222 Dritte\\n' >> \"$f\"; fi\n");
-  auto run = RunScripted("konfig", dir, std::string(kEditThemen) + "snapshot\ntext j\nsnapshot\nEsc\nEsc\n",
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "konfig"), dir, std::string(kEditThemen) + "snapshot\ntext j\nsnapshot\nEsc\nEsc\n",
                          "22.12.2026 09:00:00", {{"VISUAL", dir.File("editor")}});
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_GE(run.screens.size(), 2u);

@@ -19,10 +19,10 @@ using tooltest::Snapshot;
 
 // Export with ascii, then import with wandler, in dir.
 void ExportAndImport(const TempDir& dir) {
-  auto exported = RunScripted("ascii", dir, "F1\nEnter\nEsc\n");
+  auto exported = RunScripted(testsupport::ProgramCopy(dir, "ascii"), dir, "F1\nEnter\nEsc\n");
   ASSERT_EQ(exported.status, 0) << exported.errorOutput;
   dir.Remove("KONFIG.RAN");
-  auto imported = RunScripted("wandler", dir, "Enter\nsnapshot\nEnter\n");
+  auto imported = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\nEnter\n");
   ASSERT_EQ(imported.status, 0) << imported.errorOutput;
   ASSERT_FALSE(imported.screens.empty());
   ASSERT_TRUE(imported.screens[0].Contains("FERTIG ! BELIEBIGE TASTE")) << imported.screens[0].Row(25);
@@ -87,7 +87,7 @@ TEST(Wandler, OpeningScreenAndEscLeaveEverythingAsItWas) {
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a"}));
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "snapshot\ntext x\nEsc\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "snapshot\ntext x\nEsc\n");
   EXPECT_EQ(run.status, 0);
   const auto& s = run.screens.at(0);
   EXPECT_SCREEN_TEXT(s, 1, 28, " │ VON ASCII NACH DAX │ ");
@@ -105,7 +105,7 @@ TEST(Wandler, NoTopicFileChangesNothing) {
   TempDir dir;
   tooltest::WriteToolInstallation(dir);
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(run.Final().Row(1), std::string(80, ' '));
@@ -118,7 +118,7 @@ TEST(Wandler, AGapInTheNumberingStopsWithTheNumberingMessage) {
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a", "b"}));
   dir.Write("THEMA3.ASC", tooltest::ExchangeFile({"c"}));
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(tooltest::KonfigRan(dir));
   const auto& s = run.screens.at(0);
@@ -147,7 +147,7 @@ TEST_P(WandlerTopicTable, TwoFilesOfThreeAndTwoRecords) {
   dir.Write("THEMEN.DAX", GetParam().topics);
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a", "b", "c"}));
   dir.Write("THEMA2.ASC", tooltest::ExchangeFile({"d", "e"}));
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\nEnter\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\nEnter\n");
   ASSERT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_EQ(tooltest::FirstLines(dir.Read("FRAGEN.DAX")),
             (std::vector<std::string>{"Frage a", "Frage b", "Frage c", "Frage d", "Frage e"}));
@@ -187,7 +187,7 @@ TEST(Wandler, FourParameterLinesStopTheImportAndChangeNothing) {
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a", "b", "c"}));
   dir.Write("THEMA2.ASC", WithFourParameters(tooltest::ExchangeFile({"d", "e"}), 2));
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(tooltest::KonfigRan(dir));
   // Record 2 of THEMA2.ASC: "#" on line 43, "**" on 62, four parameters on
@@ -202,7 +202,7 @@ TEST(Wandler, FourParameterLinesStopTheImportAndChangeNothing) {
 
   // Repaired and imported again: the backup is still the bank from before.
   dir.Write("THEMA2.ASC", tooltest::ExchangeFile({"d", "e"}));
-  auto again = RunScripted("wandler", dir, "Enter\nEnter\n");
+  auto again = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nEnter\n");
   ASSERT_EQ(again.status, 0) << again.errorOutput;
   EXPECT_TRUE(dir.Read("FRAGEN.ALT") == original);
   EXPECT_EQ(tooltest::FirstLines(dir.Read("FRAGEN.DAX")).size(), 5u);
@@ -213,7 +213,7 @@ TEST(Wandler, AFileThatDoesNotStartWithARecordIsRejected) {
   tooltest::WriteToolInstallation(dir);
   dir.Write("THEMA1.ASC", "Vorwort\r\n" + tooltest::ExchangeFile({"a"}));
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0);
   const auto& s = run.screens.at(0);
   EXPECT_SCREEN_TEXT(s, 12, 5, "FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI ");
@@ -248,7 +248,7 @@ TEST_P(WandlerControlLines, AreRejectedNamingTheLine) {
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a"}));
   dir.Write("THEMA2.ASC", Edited(tooltest::ExchangeFile({"b", "c"}), GetParam().edit));
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0);
   const auto& s = run.screens.at(0);
   EXPECT_SCREEN_TEXT(s, 25, 5, " STEUERZEICHEN-FEHLER IN DATEI: 'THEMA2.ASC'          - TASTE DRÜCKEN - ");
@@ -282,7 +282,7 @@ TEST(Wandler, WithoutTopicTableTheNewBankStaysAndNoTableIsMade) {
   tooltest::WriteToolInstallation(dir);
   dir.Remove("THEMEN.DAX");
   dir.Write("THEMA1.ASC", tooltest::ExchangeFile({"a", "b"}));
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   EXPECT_SCREEN_TEXT(run.screens.at(0), 23, 18, " Es wurde keine Themenauswahl installiert... ");
   EXPECT_EQ(tooltest::FirstLines(dir.Read("FRAGEN.DAX")), (std::vector<std::string>{"Frage a", "Frage b"}));
@@ -320,7 +320,7 @@ TEST(Wandler, MoreQuestionsThanTheTopicTableCanNumberChangeNothing) {
   for (int i = 0; i < 10000; ++i) text += "#\r\n**\r\n1\r\n1\r\n1\r\n1\r\n1\r\n*#\r\n!#\r\n";
   dir.Write("THEMA1.ASC", text);
   auto before = Snapshot(dir);
-  auto run = RunScripted("wandler", dir, "Enter\nsnapshot\ntext x\n");
+  auto run = RunScripted(testsupport::ProgramCopy(dir, "wandler"), dir, "Enter\nsnapshot\ntext x\n");
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_FALSE(run.screens.empty());
   EXPECT_TRUE(run.screens[0].Contains("MEHR ALS 9999 DATENSÄTZE")) << run.screens[0].Row(23);

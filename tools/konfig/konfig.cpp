@@ -158,15 +158,6 @@ const std::vector<MenuProgram>& MenuPrograms() {
   return programs;
 }
 
-std::string FindProgram(std::string_view name) {
-  if (auto here = services::FindFile(name)) {
-    std::string path = "./" + *here;
-    if (Executable(path)) return path;
-  }
-  std::string beside = console::ProgramDirectory() + "/" + std::string(name);
-  return Executable(beside) ? beside : std::string{};
-}
-
 std::vector<std::string> EditableFiles() {
   std::vector<std::string> files = {"SATZ.DAX",    "THEMEN.DAX", "ANZFRAGN.DAX", "THMFRAG.DAX",
                                     "GRAFIK.DAX",  "VERZ.DAX",   "PRINTER.DAX"};
@@ -264,7 +255,7 @@ int RunKonfig() {
       continue;
     }
     const MenuProgram& p = MenuPrograms()[static_cast<std::size_t>(chosen)];
-    std::string path = FindProgram(p.program);
+    std::string path = console::SuiteProgramPath(p.program);
     if (path.empty()) {
       Tell("PROGRAMM '"_cp + p.program + "' NICHT VORHANDEN"_cp);
       continue;

@@ -21,11 +21,6 @@ struct MenuProgram {
 };
 const std::vector<MenuProgram>& MenuPrograms();
 
-// Where a program of the suite is found: in the current directory (the
-// program directory), else next to konfig.  Empty when it is in neither or
-// not executable.
-std::string FindProgram(std::string_view name);
-
 // The text files of the installation offered for editing: the fixed data
 // files, then every *.TXT, *.DOC (the teachers' notes) and THEMA*.ASC of
 // the directory.

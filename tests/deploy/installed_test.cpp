@@ -1,0 +1,368 @@
+// The programs away from their data: refused outside an installation,
+// child programs found beside the running program first; the suite
+// installed with `cmake --install` into a scratch prefix, and installations
+// made there by sapientron-neu.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "deploytest.h"
+#include "tmux.h"
+#include "services/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using deploytest::CreateInstallation;
+using testsupport::RunScripted;
+using testsupport::TempDir;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The names in a directory, sorted, with their contents.
+std::vector<std::pair<std::string, std::string>> Contents(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (auto& e : fs::directory_iterator(dir)) files.emplace_back(e.path().filename(), ReadFile(e.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(OutsideAnInstallation, EveryProgramSaysSoInOneLineAndWritesNothing) {
+  for (const char* program : {"sapi_5a", "klausur", "ascii", "wandler", "fueger", "konfig", "austausch"}) {
+    TempDir dir;
+    auto run = RunScripted(program, dir, "Enter\n");
+    EXPECT_EQ(run.status, 1) << program;
+    EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 1) << program << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find(dir.Path() + " ist keine SAPIENTRON-Installation"), std::string::npos)
+        << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE]"), std::string::npos)
+        << run.errorOutput;
+    // Not even the printer file or the results log a trainer would create.
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << program;
+  }
+}
+
+TEST(ChildPrograms, AreFoundBesideTheRunningProgramBeforeTheInstallation) {
+  struct Case {
+    const char* name;
+    bool trainerAlone;  // a trainer with no viewer beside it
+  };
+  for (const Case& c : {Case{"TrainerBesideItsViewer", false}, Case{"TrainerAlone", true}}) {
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    // A viewer in the installation that leaves a mark.
+    dir.Write("savga", "#!/bin/sh\necho \"$@\" >> VIEWER.RAN\n");
+    ASSERT_EQ(::chmod(dir.File("savga").c_str(), 0755), 0);
+    const std::string trainer = c.trainerAlone ? testsupport::ProgramCopy(dir, "sapi_5a") : "sapi_5a";
+    auto run = RunScripted(trainer, dir, c.trainerAlone ? "" : testsupport::TitleKey());
+    ASSERT_FALSE(run.screens.empty()) << c.name << run.errorOutput;
+    EXPECT_TRUE(run.Final().Contains("MENÜAUSWAHL MIT")) << c.name;
+    EXPECT_EQ(dir.Exists("VIEWER.RAN"), c.trainerAlone) << c.name;
+    if (c.trainerAlone) {
+      EXPECT_EQ(dir.Read("VIEWER.RAN"), "titel\n");
+    }
+  }
+}
+
+// The suite installed with `cmake --install` into a scratch prefix.
+class InstalledSuite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto o = deploytest::InstallInto(prefix_.Path());
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+  }
+  std::string Root() const { return prefix_.Path(); }
+  TempDir prefix_;
+};
+
+TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirPlaces) {
+  const fs::path root = Root();
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"sapi_5a", "sapi_5a"},           {"sapientron-klausur", "klausur"}, {"sapientron-ascii", "ascii"},
+      {"sapientron-wandler", "wandler"}, {"sapientron-fueger", "fueger"},   {"sapientron-savga", "savga"},
+      {"sapientron-konfig", "konfig"},   {"sapientron-austausch", "austausch"},
+      {"sapientron-neu", "sapientron-neu"}};
+  std::set<std::string> programs;
+  for (auto& e : fs::directory_iterator(root / "lib/sapientron")) programs.insert(e.path().filename());
+  EXPECT_EQ(programs.size(), commands.size());
+  for (const auto& [command, program] : commands) {
+    const fs::path link = root / "bin" / command;
+    EXPECT_TRUE(fs::is_symlink(link)) << command;
+    // Relative, so that the tree works wherever it was unpacked.
+    EXPECT_TRUE(fs::read_symlink(link).is_relative()) << command;
+    EXPECT_EQ(fs::canonical(link), fs::canonical(root / "lib/sapientron" / program)) << command;
+    EXPECT_EQ(::access(link.c_str(), X_OK), 0) << command;
+    const std::string page = ReadFile(root / "share/man/man1" / (command + ".1.gz"));
+    ASSERT_GT(page.size(), 2u) << command;
+    EXPECT_EQ(page.substr(0, 2), "\x1f\x8b") << command;  // gzip
+  }
+  EXPECT_EQ(ReadFile(root / "share/doc/sapientron/README.md"), ReadFile(fs::path(SAPIENTRON_SOURCE_DIR) / "README.md"));
+  EXPECT_NE(ReadFile(root / "share/doc/sapientron/BEDIENUNG.txt").find("BEDIENUNG"), std::string::npos);
+  // The demo's data only: no program, nothing a run of one adds.
+  const fs::path demo = root / "share/sapientron/demo";
+  for (const char* name : {"FRAGEN.DAX", "THEMEN.DAX", "SATZ.DAX", "FIKAT.CHR", "bild.scr", "TITEL.PCX"})
+    EXPECT_TRUE(fs::is_regular_file(demo / name)) << name;
+  for (auto& e : fs::directory_iterator(demo)) {
+    EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
+    EXPECT_FALSE(programs.count(e.path().filename()) > 0) << e.path();
+  }
+  for (const char* name : {"MASTER.DAX", "USERSN.DAX"}) EXPECT_FALSE(fs::exists(demo / name)) << name;
+  EXPECT_TRUE(fs::is_regular_file(root / "share/sapientron/neu/bild.scr"));
+}
+
+TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
+  TempDir inst;
+  auto made = CreateInstallation(Root(), inst.Path(), {"--demo"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_TRUE(run.screens[0].Contains("Demo-Installation"));
+  for (auto& e : fs::directory_iterator(inst.Path()))
+    EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
+}
+
+// A group the test may give files to other than its own: any but the
+// primary one for the superuser, a supplementary one otherwise.
+std::optional<std::pair<std::string, gid_t>> AnotherGroup() {
+  std::vector<gid_t> candidates;
+  if (::geteuid() == 0) {
+    while (const group* g = ::getgrent()) candidates.push_back(g->gr_gid);
+    ::endgrent();
+  } else {
+    candidates.resize(static_cast<std::size_t>(::getgroups(0, nullptr)));
+    candidates.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(candidates.size()), candidates.data())));
+  }
+  for (gid_t gid : candidates)
+    if (gid != ::getegid())
+      if (const group* g = ::getgrgid(gid)) return std::make_pair(std::string(g->gr_name), gid);
+  return std::nullopt;
+}
+
+TEST_F(InstalledSuite, NewInstallationsArePrivateOrBelongToTheirGroupWithEveryFile) {
+  auto other = AnotherGroup();
+  if (!other) GTEST_SKIP() << "no second group to give an installation to";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    mode_t directory, file, settings;
+    gid_t group;
+  };
+  const std::vector<Case> cases = {
+      {"Private", {}, 0700, 0600, 0600, ::getegid()},
+      {"PrivateDemo", {"--demo"}, 0700, 0600, 0600, ::getegid()},
+      {"Group", {"--gruppe", other->first}, 02771, 0660, 0640, other->second},
+      {"GroupDemo", {"--demo", "--gruppe", other->first}, 02771, 0660, 0640, other->second},
+  };
+  for (const Case& c : cases) {
+    TempDir parent;
+    const std::string dir = parent.File("klasse");
+    auto made = CreateInstallation(Root(), dir, c.options);
+    ASSERT_EQ(made.status, 0) << c.name << made.err;
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.directory) << c.name;
+    EXPECT_EQ(st.st_gid, c.group) << c.name;
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name << e.path();
+      EXPECT_EQ(st.st_mode & 07777, e.path().filename() == "SAPIENTRON.INI" ? c.settings : c.file)
+          << c.name << e.path();
+      EXPECT_EQ(st.st_gid, c.group) << c.name << e.path();
+      ++files;
+    }
+    EXPECT_GE(files, 20) << c.name;
+    for (const char* name : {"SAPIENTRON.INI", "MASTER.DAX", "USERSN.DAX", "FRAGEN.DAX"})
+      EXPECT_TRUE(fs::exists(fs::path(dir) / name)) << c.name << name;
+    if (c.options.size() > 1) {
+      EXPECT_NE(made.out.find("Gruppe " + other->first), std::string::npos) << made.out;
+    }
+  }
+}
+
+TEST_F(InstalledSuite, AGroupInstallationKeepsTheModesOfItsSharedFilesThroughAnExam) {
+  auto other = AnotherGroup();
+  if (!other) GTEST_SKIP() << "no second group to give an installation to";
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
+  // The results log and the user file were replaced; they stay the group's.
+  for (const char* name : {"MASTER.DAX", "USERSN.DAX"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(inst.File(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+    EXPECT_EQ(st.st_gid, other->second) << name;
+  }
+  for (auto& e : fs::directory_iterator(inst.Path())) {
+    struct stat st;
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other->second) << e.path();
+  }
+}
+
+// The set-up where learners reach the data only through the trainer, with
+// the installed suite: the installed trainer and viewer setgid to the
+// installation's group (as dpkg-statoverride would set them), a learner
+// outside the group registers in a real terminal and cannot read the data.
+TEST_F(InstalledSuite, ALearnerOutsideTheGroupRegistersThroughTheInstalledSetgidTrainer) {
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv";
+  if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (testsupport::NoSetIdPrograms(prefix_)) GTEST_SKIP() << "temporary directory mounted nosuid";
+  auto other = AnotherGroup();
+  if (!other) GTEST_SKIP() << "no second group to give an installation to";
+  constexpr unsigned kLearner = 47151;
+  ASSERT_EQ(::chmod(Root().c_str(), 0755), 0);
+  for (const char* program : {"sapi_5a", "savga"}) {
+    const std::string path = Root() + "/lib/sapientron/" + program;
+    ASSERT_EQ(::chown(path.c_str(), 0, other->second), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02755), 0);
+  }
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+  // Half blocks, which the capture shows as characters, whatever the
+  // terminal could draw otherwise.
+  std::ofstream(inst.File("SAPIENTRON.INI"), std::ios::app) << "picture_protocol = blocks\n";
+
+  std::string learner;
+  for (const auto& word : testsupport::AsAccount(kLearner)) learner += word + " ";
+  EXPECT_NE(std::system(("cd " + inst.Path() + " && " + learner + "cat FRAGEN.DAX >/dev/null 2>&1").c_str()), 0)
+      << "the learner reads the bank himself";
+  testsupport::TmuxSession tmux(inst.Path(), learner + Root() + "/bin/sapi_5a");
+  // The title picture, which the viewer reads through its own setgid bit.
+  ASSERT_TRUE(tmux.WaitFor("▀▀▀▀▀▀▀▀")) << "title picture";
+  tmux.SendKeys({"Space"});
+  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "lena", "pw"), "");
+  for (int i = 0; i < 100 && inst.Read("USERSN.DAX").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "USERSN.DAX"), (std::vector<std::string>{"Lena          pw"}));
+  struct stat st;
+  ASSERT_EQ(::stat(inst.File("USERSN.DAX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kLearner);
+  EXPECT_EQ(st.st_gid, other->second);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNothingChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> prepare;  // given the directory
+    std::vector<std::string> options;
+    int status;
+    const char* message;
+  };
+  const std::string root = Root();
+  const std::vector<Case> cases = {
+      {"HoldsAnInstallation", [&](const std::string& d) { ASSERT_EQ(CreateInstallation(root, d, {}).status, 0); },
+       {"--demo"}, 1, "enthält bereits eine SAPIENTRON-Installation"},
+      {"HoldsAResultsLogOnly", [](const std::string& d) { std::ofstream(d + "/master.dax") << "x"; }, {}, 1,
+       "enthält bereits eine SAPIENTRON-Installation"},
+      {"HoldsAnotherFile", [](const std::string& d) { std::ofstream(d + "/notiz.txt") << "x"; }, {}, 1,
+       "ist nicht leer"},
+      {"UnknownGroup", [](const std::string&) {}, {"--gruppe", "keine-solche-gruppe"}, 1, "gibt es nicht"},
+      {"UnknownOption", [](const std::string&) {}, {"--unbekannt"}, 2, "Aufruf: sapientron-neu"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.prepare(dir.Path());
+    const auto before = Contents(dir.Path());
+    struct stat st;
+    ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
+    auto o = CreateInstallation(root, dir.Path(), c.options);
+    EXPECT_EQ(o.status, c.status) << c.name << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << o.err;
+    EXPECT_EQ(Contents(dir.Path()), before) << c.name;
+    struct stat after;
+    ASSERT_EQ(::stat(dir.Path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, st.st_mode) << c.name;
+  }
+  // A directory that is not there is not made when the command is refused.
+  TempDir parent;
+  EXPECT_EQ(CreateInstallation(root, parent.File("klasse"), {"--gruppe", "keine-solche-gruppe"}).status, 1);
+  EXPECT_FALSE(fs::exists(parent.File("klasse")));
+}
+
+TEST_F(InstalledSuite, EveryInstallationGetsItsOwnOverviewPasswordAndKeepsTheDefaultKey) {
+  const services::Settings defaults;
+  std::set<std::string> passwords;
+  for (int i = 0; i < 3; ++i) {
+    TempDir inst;
+    auto made = CreateInstallation(Root(), inst.Path(), {});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string printed = deploytest::PrintedPassword(made.out);
+    EXPECT_EQ(printed.size(), 8u) << made.out;
+    EXPECT_NE(printed, defaults.overviewPassword);
+    EXPECT_NE(made.out.find("Schlüssel"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("bleibt die Vorgabe"), std::string::npos) << made.out;
+    passwords.insert(printed);
+    // What the trainer reads there.
+    const services::Settings read = deploytest::SettingsIn(inst.Path());
+    EXPECT_EQ(read.overviewPassword, printed);
+    EXPECT_EQ(read.scrambleKey, defaults.scrambleKey);
+    EXPECT_EQ(read.mixConstant, defaults.mixConstant);
+  }
+  EXPECT_EQ(passwords.size(), 3u);
+}
+
+TEST_F(InstalledSuite, AKeyOfItsOwnScramblesTheLetterheadsAnewAndTheResultsLogWithIt) {
+  TempDir inst;
+  auto made = CreateInstallation(Root(), inst.Path(), {"--demo", "--neuer-schluessel"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("eigenen, neuen Schlüssel"), std::string::npos) << made.out;
+  const services::Settings defaults;
+  const services::Settings read = deploytest::SettingsIn(inst.Path());
+  EXPECT_NE(read.scrambleKey, defaults.scrambleKey);
+  EXPECT_NE(read.mixConstant, defaults.mixConstant);
+  EXPECT_EQ(read.scrambleKey.size(), defaults.scrambleKey.size());
+  // The letterhead reads as the demo's does with the default key.
+  const auto demo = deploytest::ScrambledLinesIn(Root() + "/share/sapientron/demo", "FIKAT.CHR");
+  EXPECT_GE(demo.size(), 13u);
+  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "FIKAT.CHR"), demo);
+  EXPECT_NE(inst.Read("FIKAT.CHR"), ReadFile(Root() + "/share/sapientron/demo/FIKAT.CHR"));
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
+}
+
+TEST_F(InstalledSuite, AnEmptyBankIsFilledFromItsExampleFileAndThenExamined) {
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {}).status, 0);
+  // Before the import the trainer finds no questions.
+  auto empty = RunScripted(Root() + "/bin/sapi_5a", inst, testsupport::TitleKey());
+  ASSERT_FALSE(empty.screens.empty()) << empty.errorOutput;
+  EXPECT_TRUE(empty.Final().Contains("FRAGEN.DAX ist ohne Inhalt")) << empty.Final().Row(12);
+  // The teacher adds a second question after the example record of
+  // THEMA1.ASC and starts the import.
+  const std::string example = inst.Read("THEMA1.ASC");
+  ASSERT_EQ(example.rfind("# 1 \r\n", 0), 0u) << example.substr(0, 20);
+  inst.Write("THEMA1.ASC", example + example);
+  auto import = RunScripted(Root() + "/bin/sapientron-wandler", inst, "Enter\nEnter\n");
+  EXPECT_EQ(inst.Read("FRAGEN.DAX").size(), 2u * 1439u) << import.errorOutput;
+  EXPECT_EQ(inst.Read("THEMEN.DAX"), "2   1    Thema 1\r\n");
+  auto run = deploytest::SitExam(Root() + "/bin/sapi_5a", inst);
+  deploytest::ExpectExamLogged(run, inst);
+  // Its main picture does not claim to be the demo.
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_FALSE(run.screens[0].Contains("Demo-Installation")) << run.screens[0].Row(17);
+  EXPECT_TRUE(run.screens[0].Contains("P R Ü F U N G S T R A I N E R"));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The Debian package: built with cpack, installed into a scratch root with
+// its own empty package database (dpkg --root, never the machine's own
+// /usr), used from there, and removed whole.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "deploytest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using deploytest::Execute;
+using testsupport::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
+  if (::access("/usr/bin/dpkg", X_OK) != 0) GTEST_SKIP() << "no dpkg on this machine";
+  if (::geteuid() != 0) GTEST_SKIP() << "dpkg --root installs as the superuser only";
+  TempDir work;
+  auto built = deploytest::InstallFromBuild({SAPIENTRON_CPACK, "--config", std::string(SAPIENTRON_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+                        "DEB", "-B", work.Path()},
+                       work.Path());
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  std::string deb;
+  for (auto& e : fs::directory_iterator(work.Path()))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << built.out;
+
+  // The dependencies come from the libraries the programs use; each of them
+  // is a package this machine, where the programs run, has installed.
+  auto depends = Execute({"/usr/bin/dpkg-deb", "-f", deb, "Depends"});
+  ASSERT_EQ(depends.status, 0) << depends.err;
+  EXPECT_NE(depends.out.find("libncursesw6"), std::string::npos) << depends.out;
+  std::istringstream list(depends.out);
+  for (std::string item; std::getline(list, item, ',');) {
+    std::istringstream words(item);
+    std::string name;
+    words >> name;
+    auto status = Execute({"/usr/bin/dpkg-query", "-W", "-f=${Status}", name});
+    EXPECT_EQ(status.out, "install ok installed") << name;
+  }
+
+  TempDir root;
+  fs::create_directories(root.File("var/lib/dpkg/info"));
+  fs::create_directories(root.File("var/lib/dpkg/updates"));
+  std::ofstream(root.File("var/lib/dpkg/status")).flush();
+  std::ofstream(root.File("var/lib/dpkg/available")).flush();
+  // The scratch database knows none of the libraries the machine has.
+  const std::vector<std::string> dpkg = {"/usr/bin/dpkg", "--root=" + root.Path(), "--log=/dev/null",
+                                         "--force-depends"};
+  auto with = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv = dpkg;
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Execute(argv);
+  };
+  auto installed = with({"-i", deb});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  auto files = with({"-L", "sapientron"});
+  ASSERT_EQ(files.status, 0) << files.err;
+  int count = 0;
+  for (const std::string& path : Lines(files.out)) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(root.Path() + path))) << path;
+    ++count;
+  }
+  EXPECT_GT(count, 40);
+  for (const char* path : {"/usr/bin/sapi_5a", "/usr/bin/sapientron-neu", "/usr/lib/sapientron/savga",
+                           "/usr/share/sapientron/demo/FRAGEN.DAX", "/usr/share/doc/sapientron/README.md",
+                           "/usr/share/man/man1/sapientron-neu.1.gz"})
+    EXPECT_TRUE(fs::exists(root.Path() + path)) << path;
+
+  TempDir inst;
+  auto made = deploytest::CreateInstallation(root.File("usr"), inst.Path(), {"--demo"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  auto run = deploytest::SitExam(root.File("usr/bin/sapi_5a"), inst);
+  deploytest::ExpectExamLogged(run, inst);
+
+  auto removed = with({"-r", "sapientron"});
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  // Only the package database is left; the installation made with the
+  // package belongs to its users and stays.
+  for (auto& e : fs::recursive_directory_iterator(root.Path())) {
+    const std::string path = e.path().string().substr(root.Path().size());
+    EXPECT_TRUE(path == "/var" || path == "/var/lib" || path.starts_with("/var/lib/dpkg")) << path;
+  }
+  EXPECT_TRUE(inst.Exists("MASTER.DAX"));
+}
+
+}  // namespace
