@@ -289,8 +289,9 @@ TEST_F(GiftImport, EachKindBecomesTheQuestionOfTheBank) {
     EXPECT_EQ(Rtrim(records[1].question.answerLength), c.answerLength) << c.gift;
     EXPECT_EQ(Rtrim(records[1].question.highestChoice), c.highestChoice) << c.gift;
     EXPECT_NE(run.report.find(c.reported), std::string::npos) << c.gift << "\n" << run.report;
-    if (std::string(c.reported).empty())
+    if (std::string(c.reported).empty()) {
       EXPECT_EQ(run.report.find("Rückmeldungen"), std::string::npos) << c.gift << "\n" << run.report;
+    }
     EXPECT_EQ(dir_.Read("THEMEN.DAX"), "1   1    Bestand\r\n2   2    Neu\r\n") << c.gift;
   }
 }
