@@ -2,9 +2,11 @@
 
 #include "bank/bankswap.h"
 #include "exchange/austausch.h"
+#include "services/installation.h"
 #include "services/recovery.h"
 
 int main(int argc, char** argv) {
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("austausch");
   bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   return exchange::RunAustausch(std::vector<std::string>(argv + 1, argv + argc), std::cout);

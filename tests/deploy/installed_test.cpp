@@ -45,7 +45,7 @@ std::vector<std::pair<std::string, std::string>> Contents(const std::string& dir
 }
 
 TEST(OutsideAnInstallation, EveryProgramSaysSoInOneLineAndWritesNothing) {
-  for (const char* program : {"sapi_5a", "klausur", "ascii", "wandler", "fueger", "konfig"}) {
+  for (const char* program : {"sapi_5a", "klausur", "ascii", "wandler", "fueger", "konfig", "austausch"}) {
     TempDir dir;
     auto run = RunScripted(program, dir, "Enter\n");
     EXPECT_EQ(run.status, 1) << program;
