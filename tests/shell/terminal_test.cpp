@@ -22,6 +22,25 @@ namespace {
 using testsupport::TempDir;
 using testsupport::TmuxSession;
 
+// The first child process of a process, or 0.
+int FirstChild(int pid) {
+  int child = 0;
+  std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children") >> child;
+  return child;
+}
+
+// Whether a process has ended within five seconds (a zombie has ended too;
+// its new parent reaps it).
+bool EndsWithinFiveSeconds(int pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 bool ScreenHas(TmuxSession& tmux, const std::string& text) {
   for (const auto& row : tmux.Capture())
     if (row.find(text) != std::string::npos) return true;
@@ -156,19 +175,10 @@ TEST(ShellTerminal, TheViewerEndsWithTheTrainer) {
     ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
     const int trainer = tmux.ProgramPid();
     ASSERT_GT(trainer, 0);
-    int viewer = 0;
-    std::ifstream("/proc/" + std::to_string(trainer) + "/task/" + std::to_string(trainer) + "/children") >> viewer;
+    const int viewer = FirstChild(trainer);
     ASSERT_GT(viewer, 0) << "the viewer runs as the trainer's child";
     ::kill(trainer, sig);
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-      // A zombie has ended too; its parent (the init process) reaps it.
-      std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
-      std::string pid, name, state;
-      gone = !(stat >> pid >> name >> state) || state == "Z";
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(gone) << "viewer " << viewer << " still runs";
+    EXPECT_TRUE(EndsWithinFiveSeconds(viewer)) << "viewer " << viewer << " still runs";
   }
 }
 
@@ -184,18 +194,10 @@ TEST(ShellTerminal, AProgramWhoseParentIsGoneEnds) {
                                    "/savga\", \"NOPE\" }'; sleep 8");
   ASSERT_TRUE(tmux.WaitFor("Taste")) << "the viewer's message";
   const int parent = tmux.ProgramPid();
-  int viewer = 0;
-  std::ifstream("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children") >> viewer;
+  const int viewer = FirstChild(parent);
   ASSERT_GT(viewer, 0);
   ::kill(parent, SIGKILL);
-  bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
-    std::string pid, name, state;
-    gone = !(stat >> pid >> name >> state) || state == "Z";
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(gone) << "viewer " << viewer << " still runs";
+  EXPECT_TRUE(EndsWithinFiveSeconds(viewer)) << "viewer " << viewer << " still runs";
 }
 
 // A window larger than 80 x 25 shows the screen in its middle; one shrunk
