@@ -74,13 +74,17 @@ class Row {
     end_ += s.size();
   }
   // A text cell: quoted when it holds the separator, a quote or a line end.
+  // A text that a spreadsheet would take for a formula (a learner may call
+  // himself "=1+1") gets an apostrophe in front, so it stays text.
   void Text(std::string_view cp437) {
+    const bool formula = !cp437.empty() && std::string_view("=+-@\t\r").find(cp437.front()) != std::string_view::npos;
     unsigned kinds = 0;
     for (char c : cp437) kinds |= kByteKinds[static_cast<unsigned char>(c)];
-    if (kinds == 0) return Put(cp437);
+    if (kinds == 0 && !formula) return Put(cp437);
     const bool quoted = kinds & kQuoted;
     const auto& utf8 = Utf8Table();
     if (quoted) Put('"');
+    if (formula) Put('\'');
     for (char c : cp437) {
       if (c == '"') Put('"');
       const Utf8Char& u = utf8[static_cast<unsigned char>(c)];

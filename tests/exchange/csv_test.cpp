@@ -148,6 +148,24 @@ TEST_F(ResultsCsv, OneLearnerOrOneDateRange) {
   }
 }
 
+// Texts that a spreadsheet would read as formulas stay texts: an
+// apostrophe in front of a cell that starts with = + - or @.
+TEST(ResultsCsvCells, FormulasStayText) {
+  struct Case {
+    const char* name;
+    const char* cell;
+  };
+  for (const Case& c : {Case{"=1+1", "'=1+1"}, Case{"+49", "'+49"}, Case{"-Max", "'-Max"}, Case{"@Eva", "'@Eva"},
+                        Case{"Eva", "Eva"}, Case{"=a;b", "\"'=a;b\""}}) {
+    trainer::LogRecord r{c.name, "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07", " 3 ", " 17", "2"};
+    const exchange::CsvResult csv = exchange::ResultsCsv(trainer::FormatLogLine(r) + "\r\n", {});
+    const std::string& text = csv.text;
+    const std::size_t row = text.find("\r\n") + 2;  // after the header
+    const std::string cell = std::string(c.cell) + ";";
+    EXPECT_EQ(text.substr(row, cell.size()), cell) << c.name;
+  }
+}
+
 TEST(DateKey, TwoDigitYearsAreTheYearsOfTheLog) {
   const std::pair<const char*, std::optional<int>> cases[] = {
       {"24.03.95", 19950324},       {"01.01.80", 19800101},    {"31.12.79", 20791231},     {"29.02.96", 19960229},
