@@ -1,5 +1,6 @@
 #include "tmux.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "services/cp437.h"
 
@@ -58,7 +60,22 @@ TmuxSession::TmuxSession(const std::string& dir, const std::string& command, int
        Quote(dir) + " " + Quote(wrapped));
 }
 
+namespace {
+// A process and everything it started, children first collected, then all
+// killed: a program inside a program with its own terminal (script) would
+// otherwise outlive the tmux server.
+void KillTree(int pid) {
+  std::vector<int> children;
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (int child; list >> child;) children.push_back(child);
+  ::kill(pid, SIGKILL);
+  for (int child : children) KillTree(child);
+}
+}  // namespace
+
 TmuxSession::~TmuxSession() {
+  const int pane = std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
+  if (pane > 0) KillTree(pane);
   Tmux("kill-server");
   std::remove(statusFile_.c_str());
 }
