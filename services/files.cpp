@@ -11,29 +11,12 @@
 
 #include "services/cp437.h"
 #include "services/errors.h"
+#include "services/strings.h"
 #include "services/tempfile.h"
 
 namespace services {
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Upper case for CP437 names: a..z and the umlauts that have capitals.
-char UpperCp437(char c) {
-  switch (static_cast<unsigned char>(c)) {
-    case 0x84: return static_cast<char>(0x8E);  // ä
-    case 0x94: return static_cast<char>(0x99);  // ö
-    case 0x81: return static_cast<char>(0x9A);  // ü
-    default: return UpperAscii(c);
-  }
-}
-
-std::string UpperName(std::string_view cpName) {
-  std::string s(cpName);
-  for (char& c : s) c = UpperCp437(c);
-  return s;
-}
 
 // Splits "dir/NAME" into the directory to search and the last part.
 void SplitName(std::string_view name, std::string& dir, std::string& base) {
@@ -98,7 +81,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // Classic wildcard match with backtracking on '*'.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperCp437(pattern[p]) == UpperCp437(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperCaseNameChar(pattern[p]) == UpperCaseNameChar(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -127,9 +110,9 @@ std::optional<std::string> FindFile(std::string_view name) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> found;
-  std::string want = UpperName(base);
+  std::string want = UpperCaseName(base);
   while (dirent* e = ::readdir(d)) {
-    if (UpperName(Utf8ToCp437(e->d_name)) == want) {
+    if (UpperCaseName(Utf8ToCp437(e->d_name)) == want) {
       std::string path = JoinPath(dir, e->d_name);
       if (IsRegular(path)) {
         found = path;
@@ -145,7 +128,7 @@ std::string PathForWriting(std::string_view name) {
   if (auto p = FindFile(name)) return *p;
   std::string dir, base;
   SplitName(name, dir, base);
-  return JoinPath(dir, Cp437ToUtf8(UpperName(base)));
+  return JoinPath(dir, Cp437ToUtf8(UpperCaseName(base)));
 }
 
 bool FileExists(std::string_view nameOrPattern) {
@@ -175,7 +158,7 @@ std::vector<std::string> ListFiles(std::string_view pattern) {
   SetErrorCode(0);
   std::vector<std::string> names;
   for (auto& [path, cpName] : Matches(pattern)) {
-    std::string n = UpperName(cpName);
+    std::string n = UpperCaseName(cpName);
     if (n.size() < 12) n.resize(12, ' ');
     names.push_back(n);
   }

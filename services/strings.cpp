@@ -26,17 +26,18 @@ std::string CapitaliseWords(std::string_view text) {
   return out;
 }
 
+char UpperCaseNameChar(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 0x84: return static_cast<char>(0x8E);  // ä
+    case 0x94: return static_cast<char>(0x99);  // ö
+    case 0x81: return static_cast<char>(0x9A);  // ü
+    default: return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+}
+
 std::string UpperCaseName(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    switch (static_cast<unsigned char>(c)) {
-      case 0x84: c = static_cast<char>(0x8E); break;  // ä
-      case 0x94: c = static_cast<char>(0x99); break;  // ö
-      case 0x81: c = static_cast<char>(0x9A); break;  // ü
-      default:
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-  }
+  for (char& c : out) c = UpperCaseNameChar(c);
   return out;
 }
 

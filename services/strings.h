@@ -14,6 +14,7 @@ std::string CapitaliseWords(std::string_view text);
 // Upper case as names of users and files are compared: a..z and the
 // umlauts ä ö ü become their capitals; nothing else changes.
 std::string UpperCaseName(std::string_view text);
+char UpperCaseNameChar(char c);
 // True when two names differ at most in that case.
 bool SameName(std::string_view a, std::string_view b);
 // Without trailing blanks and NUL characters.
