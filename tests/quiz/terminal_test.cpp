@@ -23,15 +23,6 @@ bool ScreenHas(TmuxSession& tmux, const std::string& text) {
   return false;
 }
 
-// Waits until the text is gone from the screen.
-bool WaitForGone(TmuxSession& tmux, const std::string& text, double seconds = 10) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (!ScreenHas(tmux, text)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 TEST(QuizTerminal, CalculatorPictureAndQuitInARunningSession) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   if (testsupport::TitleKey().empty()) GTEST_SKIP() << "no viewer built next to the trainer";
@@ -46,26 +37,7 @@ TEST(QuizTerminal, CalculatorPictureAndQuitInARunningSession) {
   dir.Write("MOTOR.PCX", viewer::EncodePcx(picture));
 
   TmuxSession tmux(dir.Path(), "COLORTERM= " + testsupport::BinDir() + "/sapi_5a");
-  ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
-  tmux.SendKeys({"Space"});
-  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Name:"));
-  tmux.SendLiteral("anna");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
-  tmux.SendLiteral("pw");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
-  tmux.SendLiteral("J");
-  ASSERT_TRUE(WaitForGone(tmux, "EINGETRAGEN"));
-  tmux.SendKeys({"Right"});
-  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
-  ASSERT_TRUE(tmux.WaitFor("Frage: 1 - 5"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::StartBankExamAsNewLearner(tmux));
   const std::string question = tmux.Capture()[2];
 
   // F2 and the keypad: 12 + 3 and Enter give 15.00 on the tape; E closes.
@@ -75,7 +47,7 @@ TEST(QuizTerminal, CalculatorPictureAndQuitInARunningSession) {
   ASSERT_TRUE(tmux.WaitFor("=         15.00"));
   ASSERT_TRUE(tmux.WaitFor("(W)EITER / (E)NDE"));
   tmux.SendLiteral("e");
-  ASSERT_TRUE(WaitForGone(tmux, "RECHNER"));
+  ASSERT_TRUE(tmux.WaitForGone("RECHNER"));
   EXPECT_EQ(tmux.Capture()[2], question);
 
   // F3, the second picture: the viewer takes over the terminal, and after
@@ -87,7 +59,7 @@ TEST(QuizTerminal, CalculatorPictureAndQuitInARunningSession) {
   EXPECT_FALSE(ScreenHas(tmux, "Bitte Ihre Eingabe"));
   tmux.SendKeys({"Space"});
   ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
-  ASSERT_TRUE(WaitForGone(tmux, kHalfBlock));
+  ASSERT_TRUE(tmux.WaitForGone(kHalfBlock));
   auto rows = tmux.Capture();
   EXPECT_EQ(rows[2], question);
   EXPECT_EQ(rows[24].rfind("█ F1 > ERLÄUTERUNG │  F2 > RECHNEN │  F3 > BILD │  F4 > INFO │  [ESC] > ZURÜCK", 0), 0u)
@@ -102,7 +74,7 @@ TEST(QuizTerminal, CalculatorPictureAndQuitInARunningSession) {
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("WIRKLICH BEENDEN ? (J/N)"));
   tmux.SendLiteral("n");
-  ASSERT_TRUE(WaitForGone(tmux, "WIRKLICH"));
+  ASSERT_TRUE(tmux.WaitForGone("WIRKLICH"));
   EXPECT_EQ(tmux.Capture()[2], question);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("WIRKLICH BEENDEN ? (J/N)"));

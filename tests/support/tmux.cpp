@@ -1,5 +1,7 @@
 #include "tmux.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -116,6 +118,39 @@ bool TmuxSession::WaitFor(const std::string& utf8, double seconds) {
     Sleep(0.1);
   }
   return false;
+}
+
+bool TmuxSession::WaitForGone(const std::string& utf8, double seconds) {
+  for (double t = 0; t < seconds; t += 0.05) {
+    bool there = false;
+    for (const auto& row : Capture()) there = there || row.find(utf8) != std::string::npos;
+    if (!there) return true;
+    Sleep(0.05);
+  }
+  return false;
+}
+
+void StartBankExamAsNewLearner(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
+  tmux.SendKeys({"Space"});
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Name:"));
+  tmux.SendLiteral("anna");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
+  tmux.SendLiteral("pw");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
+  tmux.SendLiteral("J");
+  ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
+  tmux.SendKeys({"Right"});
+  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
+  ASSERT_TRUE(tmux.WaitFor("Frage: 1 - 5"));
 }
 
 int TmuxSession::WaitForExit(double seconds) {

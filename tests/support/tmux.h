@@ -33,6 +33,8 @@ class TmuxSession {
   std::vector<std::vector<TermCell>> CaptureCells();
   // Waits until the text appears on the screen (or the time runs out).
   bool WaitFor(const std::string& utf8, double seconds = 10);
+  // Waits until the text is gone from the screen (or the time runs out).
+  bool WaitForGone(const std::string& utf8, double seconds = 10);
   // Waits until the program has ended; its exit status, or -1.
   int WaitForExit(double seconds = 10);
   // The process id of the program in the pane.
@@ -50,6 +52,12 @@ class TmuxSession {
 // password, J to register the new name.  Empty when all went as a learner
 // sees it, else the step whose screen did not appear.
 std::string RegisterInTrainer(TmuxSession& tmux, const std::string& name, const std::string& password);
+
+// From the title picture of a trainer started in a fixture installation
+// with the session files: a new learner "anna" registers and starts a
+// GESAMTPRÜFUNG of 5 questions; returns at its first question (fails the
+// test otherwise).
+void StartBankExamAsNewLearner(TmuxSession& tmux);
 
 // Parses a `capture-pane -p -e` capture into cells (exposed for tests).
 std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, int width);

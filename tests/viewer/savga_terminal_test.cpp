@@ -33,17 +33,6 @@ const char kHalfBlock[] = "▀";
 
 std::string Viewer() { return "COLORTERM= " + testsupport::BinDir() + "/savga"; }
 
-// Waits until the text is gone from the screen.
-bool WaitForGone(TmuxSession& tmux, const std::string& text) {
-  for (int i = 0; i < 200; ++i) {
-    bool there = false;
-    for (const auto& row : tmux.Capture()) there = there || row.find(text) != std::string::npos;
-    if (!there) return true;
-    usleep(50000);
-  }
-  return false;
-}
-
 TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   struct Size {
@@ -86,7 +75,7 @@ TEST(SavgaTerminal, ThePictureFillsTheTerminalUntilAKey) {
     EXPECT_EQ(tmux.WaitForExit(), 0);
     // The terminal is given back: the picture is gone (tmux may show the
     // program's last output a moment after its end).
-    EXPECT_TRUE(WaitForGone(tmux, kHalfBlock)) << size.width << "\n" << testing::PrintToString(tmux.Capture());
+    EXPECT_TRUE(tmux.WaitForGone(kHalfBlock)) << size.width << "\n" << testing::PrintToString(tmux.Capture());
   }
 }
 
@@ -227,37 +216,18 @@ TEST(SavgaTerminal, F3PicturesInASessionWithEachProtocol) {
     dir.Write("MOTOR.PCX", Quarters());
     TmuxSession tmux(dir.Path(), "script -q -e -f -c 'SAPIENTRON_PICTURE_PROTOCOL=" + c.protocol + " COLORTERM= " +
                                      testsupport::BinDir() + "/sapi_5a' terminal.log");
-    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
-    tmux.SendKeys({"Space"});
-    ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Name:"));
-    tmux.SendLiteral("anna");
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
-    tmux.SendLiteral("pw");
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
-    tmux.SendLiteral("J");
-    ASSERT_TRUE(WaitForGone(tmux, "EINGETRAGEN"));
-    tmux.SendKeys({"Right"});
-    ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: "));
-    ASSERT_TRUE(tmux.WaitFor("Frage: 1 - 5"));
+    ASSERT_NO_FATAL_FAILURE(testsupport::StartBankExamAsNewLearner(tmux));
     const std::vector<std::string> before = tmux.Capture();
     const std::size_t logBefore = dir.Read("terminal.log").size();
 
     tmux.SendKeys({"F3"});
     ASSERT_TRUE(tmux.WaitFor("motor")) << c.protocol;
     tmux.SendKeys({"Down", "Enter"});
-    ASSERT_TRUE(WaitForGone(tmux, "Bitte Ihre Eingabe")) << c.protocol;
+    ASSERT_TRUE(tmux.WaitForGone("Bitte Ihre Eingabe")) << c.protocol;
     usleep(300000);
     tmux.SendKeys({"Space"});
     ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: ")) << c.protocol;
-    ASSERT_TRUE(WaitForGone(tmux, kHalfBlock)) << c.protocol;
+    ASSERT_TRUE(tmux.WaitForGone(kHalfBlock)) << c.protocol;
     // The session screen as it was, but for the running clock.
     std::vector<std::string> after = tmux.Capture();
     ASSERT_EQ(after.size(), before.size()) << c.protocol;
