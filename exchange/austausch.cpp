@@ -5,6 +5,7 @@
 #include <set>
 
 #include "exchange/bankexport.h"
+#include "exchange/csvexport.h"
 #include "exchange/exportfile.h"
 #include "exchange/giftimport.h"
 #include "exchange/giftwrite.h"
@@ -14,6 +15,7 @@
 #include "exchange/utf8.h"
 #include "services/cp437.h"
 #include "services/errors.h"
+#include "services/filecrpt.h"
 #include "services/files.h"
 #include "services/settings.h"
 #include "trainer/results/resultslog.h"
@@ -171,15 +173,26 @@ int ExportResults(const Options& o, std::ostream& out) {
       return kUsage;
     }
   }
-  std::optional<std::string> log = trainer::ReadResultsLogText();
-  if (!log) {
-    out << "MASTER.DAX fehlt.\n";
+  services::ScrambledSnapshot log;
+  if (!log.Open(trainer::kResultsLogFile, services::GetSettings().scrambleKey)) {
+    if (services::LastErrorCode() == services::kFileNotFound)
+      out << "MASTER.DAX fehlt.\n";
+    else
+      out << "MASTER.DAX ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
     return kRefused;
   }
-  CsvResult csv = ResultsCsv(*log, filter);
+  ExportFile file;
+  WriteOutcome outcome = file.Open(o.file, kCsvHeader, o.overwrite);
+  if (outcome != WriteOutcome::kWritten) return Written(outcome, o, out);
+  const CsvExport csv = WriteResultsCsv(log, filter, file);
+  if (!csv.read) {
+    out << "MASTER.DAX ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
+    return kRefused;
+  }
+  outcome = csv.written ? file.Commit() : WriteOutcome::kFailed;
   out << csv.rows << " Sitzungen.\n";
   if (csv.undated > 0) out << csv.undated << " Zeilen ohne gültiges Datum liegen außerhalb jedes Zeitraums.\n";
-  return Written(WriteExportFile(o.file, csv.text, kCsvHeader, o.overwrite), o, out);
+  return Written(outcome, o, out);
 }
 
 }  // namespace

@@ -13,16 +13,15 @@ namespace exchange {
 
 namespace {
 
-bool Digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-int Number(std::string_view s) {
+// The number of n digits at p; -1 when one of them is no digit.
+int DigitsValue(const char* p, std::size_t n) {
   int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!IsDigit(p[i])) return -1;
+    v = v * 10 + (p[i] - '0');
+  }
   return v;
 }
 
@@ -64,10 +63,13 @@ constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
   return k;
 }();
 
-// One row built in place: a log line of at most a few hundred bytes never
-// needs more than a fraction of the buffer.
+// A first character by which a spreadsheet takes a cell for a formula.
+bool FormulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+// A row of the general rules, built in place at out.
 class Row {
  public:
+  explicit Row(char* out) : end_(out) {}
   void Put(char c) { *end_++ = c; }
   void Put(std::string_view s) {
     std::memcpy(end_, s.data(), s.size());
@@ -77,7 +79,7 @@ class Row {
   // A text that a spreadsheet would take for a formula (a learner may call
   // himself "=1+1") gets an apostrophe in front, so it stays text.
   void Text(std::string_view cp437) {
-    const bool formula = !cp437.empty() && std::string_view("=+-@\t\r").find(cp437.front()) != std::string_view::npos;
+    const bool formula = !cp437.empty() && FormulaStart(cp437.front());
     unsigned kinds = 0;
     for (char c : cp437) kinds |= kByteKinds[static_cast<unsigned char>(c)];
     if (kinds == 0 && !formula) return Put(cp437);
@@ -93,58 +95,183 @@ class Row {
     }
     if (quoted) Put('"');
   }
-  void Integer(int value) { end_ = std::to_chars(end_, end_ + 12, value).ptr; }
   // A number cell from a number field of the log; empty when the field is.
   void Number(std::string_view field) {
-    if (!Trimmed(field).empty()) Integer(trainer::LogNumber(field));
+    if (!Trimmed(field).empty()) end_ = std::to_chars(end_, end_ + 12, trainer::LogNumber(field)).ptr;
   }
-  std::string_view View() const { return std::string_view(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+  char* End() const { return end_; }
 
  private:
-  // Each byte of a line gives at most four bytes (three of UTF-8 or a
-  // doubled quote), and a line of the log has at most 114 used columns.
-  char buffer_[1024];
-  char* end_ = buffer_;
+  char* end_;
 };
+
+// True when the first n (at least 16) bytes of a line are all printable
+// ASCII other than the separator and the quote, so that every cell taken
+// from them is copied as it stands.  Sixteen bytes at a time.
+bool PlainBytes(const char* p, std::size_t n) {
+  using Bytes = signed char __attribute__((vector_size(16)));
+  auto unplain = [](const char* at) {
+    Bytes v;
+    std::memcpy(&v, at, sizeof v);
+    // Bytes from 0x80 on are negative: below the blank too.
+    return (v < ' ') | (v == 0x7F) | (v == ';') | (v == '"');
+  };
+  Bytes bad = unplain(p + n - 16);  // the last bytes, overlapping
+  for (std::size_t at = 0; at + 16 <= n; at += 16) bad |= unplain(p + at);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &bad, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// The row of a line as the trainer writes it (113 or 114 columns, the
+// fields at their columns) whose bytes are all plain (PlainBytes): copied
+// field by field in sixteen-byte moves, as the general rules would give
+// it.  A long log is nearly all such lines.  Returns the end of the row
+// written to out (room for 128 bytes), or nullptr when a cell needs the
+// general rules.
+class PlainRow {
+ public:
+  PlainRow(const char* line, char* out) : line_(line), out_(out) {}
+
+  // A text cell of n <= 11 columns at column from (counted from 0, at most
+  // 97, so that sixteen bytes can be read), blanks cut as Trimmed cuts them.
+  bool Text(std::size_t from, std::size_t n, bool trimLeft) {
+    const char* p = line_ + from;
+    const char* end = p + n;
+    if (trimLeft)
+      while (p < end && *p == ' ') ++p;
+    while (end > p && end[-1] == ' ') --end;
+    if (p < end && FormulaStart(*p)) return false;
+    std::memcpy(out_, p, 16);
+    out_ += end - p;
+    return true;
+  }
+  // A number field of blanks around at most four digits, copied without
+  // its leading zeros; anything else needs the rule of the log.
+  bool Number(std::size_t from, std::size_t n) {
+    const char* p = line_ + from;
+    const char* end = p + n;
+    while (p < end && *p == ' ') ++p;
+    const char* digits = p;
+    while (p < end && IsDigit(*p)) ++p;
+    const char* last = p;
+    while (p < end && *p == ' ') ++p;
+    if (p != end) return false;
+    while (last - digits > 1 && *digits == '0') ++digits;
+    while (digits < last) *out_++ = *digits++;
+    return true;
+  }
+  // The date of the line, known to be valid: dd.mm. and the year with its
+  // century.
+  void Date(bool nineteenth) {
+    std::memcpy(out_, line_ + 14, 6);
+    out_[6] = nineteenth ? '1' : '2';
+    out_[7] = nineteenth ? '9' : '0';
+    out_[8] = line_[20];
+    out_[9] = line_[21];
+    out_ += 10;
+  }
+  void Put(char c) { *out_++ = c; }
+  char* End() const { return out_; }
+
+ private:
+  const char* line_;
+  char* out_;
+};
+
+char* AppendPlainRow(std::string_view line, std::size_t nameLength, int dateKey, char* out) {
+  PlainRow row(line.data(), out);
+  if (!row.Text(0, nameLength, false)) return nullptr;
+  row.Put(';');
+  row.Date(dateKey < 20000000);
+  row.Put(';');
+  if (!row.Text(28, 5, true)) return nullptr;
+  row.Put(';');
+  if (!row.Text(42, 11, true)) return nullptr;
+  row.Put(';');
+  if (!row.Number(57, 3)) return nullptr;
+  row.Put(';');
+  if (!row.Text(70, 8, true)) return nullptr;
+  row.Put(';');
+  if (!row.Number(85, 3)) return nullptr;
+  row.Put(';');
+  if (!row.Number(99, 4)) return nullptr;
+  row.Put(';');
+  row.Put(';');
+  if (!row.Number(112, std::min<std::size_t>(2, line.size() - 112))) return nullptr;
+  row.Put('\r');
+  row.Put('\n');
+  return row.End();
+}
+
+// The DateKey of a date, 0 when it is none.
+int DateKeyOrZero(std::string_view date) {
+  if (date.size() != 8 && date.size() != 10) return 0;
+  if (date[2] != '.' || date[5] != '.') return 0;
+  const int day = DigitsValue(date.data(), 2), month = DigitsValue(date.data() + 3, 2);
+  int year = DigitsValue(date.data() + 6, date.size() - 6);
+  if (day < 0 || month < 0 || year < 0) return 0;
+  if (date.size() == 8) year += year >= 80 ? 1900 : 2000;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return 0;
+  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return 0;
+  return year * 10000 + month * 100 + day;
+}
 
 }  // namespace
 
 std::optional<int> DateKey(std::string_view date) {
-  if (date.size() != 8 && date.size() != 10) return std::nullopt;
-  if (date[2] != '.' || date[5] != '.') return std::nullopt;
-  std::string_view dd = date.substr(0, 2), mm = date.substr(3, 2), yy = date.substr(6);
-  if (!Digits(dd) || !Digits(mm) || !Digits(yy)) return std::nullopt;
-  int day = Number(dd), month = Number(mm), year = Number(yy);
-  if (yy.size() == 2) year += year >= 80 ? 1900 : 2000;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return std::nullopt;
-  if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return std::nullopt;
-  return year * 10000 + month * 100 + day;
+  if (const int key = DateKeyOrZero(date)) return key;
+  return std::nullopt;
 }
 
-CsvResult ResultsCsv(std::string_view plainLog, const CsvFilter& filter) {
-  CsvResult result;
-  result.text.reserve(plainLog.size() * 3 / 5 + kCsvHeader.size());
-  result.text += kCsvHeader;
-  const bool dated = filter.from || filter.to;
-  trainer::ForEachLogLine(plainLog, [&](std::string_view line) {
-    if (line.empty()) return true;
-    const trainer::LogFields f = trainer::LogFieldsOf(line);
-    if (!filter.name.empty() && !services::SameName(f.name, filter.name)) return true;
-    const std::optional<int> key = DateKey(f.date);
-    if (dated) {
-      if (!key) {
-        ++result.undated;
-        return true;
-      }
-      if ((filter.from && *key < *filter.from) || (filter.to && *key > *filter.to)) return true;
+CsvRows::CsvRows(CsvFilter filter, std::size_t room) : filter_(std::move(filter)) { buffer_.resize(room); }
+
+int CsvRows::DateKeyOf(std::string_view date) {
+  // The lines of a log come in runs of one date: the last one is kept.
+  if (date.size() != 8) return DateKeyOrZero(date);
+  std::uint64_t bytes;
+  std::memcpy(&bytes, date.data(), 8);
+  if (bytes != lastDate_) {
+    lastDate_ = bytes;
+    lastKey_ = DateKeyOrZero(date);
+  }
+  return lastKey_;
+}
+
+void CsvRows::Add(std::string_view line) {
+  if (line.empty()) return;
+  // A line that reaches the grade has its fields at their columns.
+  const bool full = line.size() >= 113;
+  const std::string_view name = trainer::LogLineName(line);
+  if (!filter_.name.empty() && !services::SameName(name, filter_.name)) return;
+  const int key = DateKeyOf(full ? line.substr(14, 8) : trainer::LogFieldsOf(line).date);
+  if (filter_.from || filter_.to) {
+    if (key == 0) {
+      ++undated_;
+      return;
     }
-    Row row;
+    if ((filter_.from && key < *filter_.from) || (filter_.to && key > *filter_.to)) return;
+  }
+  // Room for the longest row: each of the at most 60 bytes of the fields
+  // gives at most four (three of UTF-8 or a doubled quote).
+  constexpr std::size_t kRoom = 512;
+  if (buffer_.size() - used_ < kRoom) buffer_.resize(std::max(2 * buffer_.size(), used_ + kRoom));
+  char* out = buffer_.data() + used_;
+  char* end = full && key != 0 && PlainBytes(line.data(), std::min<std::size_t>(line.size(), 114))
+                  ? AppendPlainRow(line, name.size(), key, out)
+                  : nullptr;
+  if (!end) {
+    const trainer::LogFields f = trainer::LogFieldsOf(line);
+    Row row(out);
     row.Text(f.name);
     row.Put(';');
-    if (key) {
+    if (key != 0) {
+      // A valid date of the log has two digits of year: the century goes
+      // between.
       row.Put(f.date.substr(0, 6));
-      row.Integer(*key / 10000);
+      row.Put(key < 20000000 ? "19" : "20");
+      row.Put(f.date.substr(6));
     } else {
       row.Text(Trimmed(f.date));
     }
@@ -163,10 +290,25 @@ CsvResult ResultsCsv(std::string_view plainLog, const CsvFilter& filter) {
     row.Put(";;");
     row.Number(f.grade);
     row.Put("\r\n");
-    result.text += row.View();
-    ++result.rows;
+    end = row.End();
+  }
+  used_ = static_cast<std::size_t>(end - buffer_.data());
+  ++rows_;
+}
+
+CsvResult ResultsCsv(std::string_view plainLog, const CsvFilter& filter) {
+  // A row takes about half the bytes of its line.
+  CsvRows rows(filter, plainLog.size() * 3 / 5);
+  trainer::ForEachLogLine(plainLog, [&](std::string_view line) {
+    rows.Add(line);
     return true;
   });
+  CsvResult result;
+  result.rows = rows.Rows();
+  result.undated = rows.Undated();
+  result.text.reserve(kCsvHeader.size() + rows.Text().size());
+  result.text += kCsvHeader;
+  result.text += rows.Text();
   return result;
 }
 

@@ -141,42 +141,54 @@ void ScrambleFile(std::string_view name, std::string_view key) {
   RewriteScrambled(lock, {}, key, true);
 }
 
+ScrambledSnapshot::~ScrambledSnapshot() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ScrambledSnapshot::Open(std::string_view name, std::string_view key) {
+  // Writers never change a scrambled file in place: they rename a new one
+  // over it, under the exclusive lock.  A descriptor of its own, opened
+  // while the shared lock keeps them out, is therefore a snapshot that stays
+  // whole after the lock is given back, and a learner paging through a long
+  // list keeps no session end waiting.
+  FileLock lock(name, FileLock::kShared, false);
+  if (!lock.Held()) return false;
+  const int fd = ::open(lock.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st, locked;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || ::fstat(lock.Fd(), &locked) != 0 || st.st_ino != locked.st_ino ||
+      st.st_dev != locked.st_dev) {
+    if (fd >= 0) ::close(fd);
+    SetErrorCode(kDeviceIoError);
+    return false;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  length_ = static_cast<std::size_t>(st.st_size);
+  stream_ = KeyStream(length_, key, GetSettings().mixConstant);
+  return true;
+}
+
+long ScrambledSnapshot::Read(std::size_t offset, char* data, std::size_t count) const {
+  if (offset >= length_) return 0;
+  const long n = ReadAt(fd_, data, std::min(count, length_ - offset), static_cast<off_t>(offset));
+  if (n < 0) return -1;
+  ApplyKeyStream(stream_, offset, data, static_cast<std::size_t>(n));
+  return n;
+}
+
 bool ForEachScrambledChunk(std::string_view name, std::string_view key,
                            const std::function<bool(std::string_view)>& visit) {
-  int fd = -1;
-  struct stat st;
-  {
-    // Writers never change a scrambled file in place: they rename a new one
-    // over it, under the exclusive lock.  A descriptor of its own, opened
-    // while the shared lock keeps them out, is therefore a snapshot that
-    // stays whole after the lock is given back, and a learner paging through
-    // a long list keeps no session end waiting.
-    FileLock lock(name, FileLock::kShared, false);
-    if (!lock.Held()) return false;
-    fd = ::open(lock.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    struct stat locked;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || ::fstat(lock.Fd(), &locked) != 0 || st.st_ino != locked.st_ino ||
-        st.st_dev != locked.st_dev) {
-      if (fd >= 0) ::close(fd);
-      SetErrorCode(kDeviceIoError);
-      return false;
-    }
-  }
-  struct CloseAtEnd {
-    int fd;
-    ~CloseAtEnd() { ::close(fd); }
-  } closer{fd};
-  const std::size_t length = static_cast<std::size_t>(st.st_size);
-  const std::string stream = KeyStream(length, key, GetSettings().mixConstant);
+  ScrambledSnapshot file;
+  if (!file.Open(name, key)) return false;
+  const std::size_t length = file.Length();
   std::string buffer(std::min(kChunk, std::max<std::size_t>(length, 1)), '\0');
   for (std::size_t offset = 0; offset < length;) {
-    const long n = ReadAt(fd, buffer.data(), std::min(buffer.size(), length - offset), static_cast<off_t>(offset));
+    const long n = file.Read(offset, buffer.data(), buffer.size());
     if (n <= 0) {
       SetErrorCode(kDeviceIoError);
       return false;
     }
     const std::size_t got = static_cast<std::size_t>(n);
-    ApplyKeyStream(stream, offset, buffer.data(), got);
     offset += got;
     if (!visit(std::string_view(buffer.data(), got))) break;
   }

@@ -32,6 +32,29 @@ void ScrambleBytes(std::string& data, std::string_view key, std::string_view mix
 // exclusive lock.  Nothing happens when the file cannot be opened.
 void ScrambleFile(std::string_view name, std::string_view key);
 
+// A scrambled file opened for reading: a snapshot of it as it was when it
+// was opened (the shared lock is held only to open it), any stretch of
+// which can be read and unscrambled on its own, from several threads at
+// once.
+class ScrambledSnapshot {
+ public:
+  ScrambledSnapshot() = default;
+  ~ScrambledSnapshot();
+  ScrambledSnapshot(const ScrambledSnapshot&) = delete;
+  ScrambledSnapshot& operator=(const ScrambledSnapshot&) = delete;
+  // False when the file is missing or cannot be opened (error code set).
+  bool Open(std::string_view name, std::string_view key);
+  std::size_t Length() const { return length_; }
+  // Up to count plain bytes from offset into data; how many (fewer only at
+  // the end), -1 on a read error.
+  long Read(std::size_t offset, char* data, std::size_t count) const;
+
+ private:
+  int fd_ = -1;
+  std::size_t length_ = 0;
+  std::string stream_;
+};
+
 // The plain content of a scrambled file in chunks of at most 64 KiB, in
 // order, as it was when the reading began (the shared lock is held only to
 // open it); stops when visit returns false.  False when the file is missing

@@ -142,12 +142,16 @@ bool TakeModeOf(int fd, const std::string& targetPath) {
   return ::fchmod(fd, mode) == 0;
 }
 
-bool TempFile::Commit() {
+bool TempFile::Commit() { return Finish(true); }
+
+bool TempFile::CommitUnsynced() { return Finish(false); }
+
+bool TempFile::Finish(bool sync) {
   if (fd_ < 0) {
     SetErrorCode(kBadFileNumber);
     return false;
   }
-  bool ok = TakeModeOf(fd_, target_) && ::fsync(fd_) == 0 && ::rename(path_.c_str(), target_.c_str()) == 0;
+  bool ok = TakeModeOf(fd_, target_) && (!sync || ::fsync(fd_) == 0) && ::rename(path_.c_str(), target_.c_str()) == 0;
   int err = errno;
   if (!ok) {
     Discard();

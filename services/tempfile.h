@@ -37,10 +37,17 @@ class TempFile {
   // 0666 and the group the directory gives; then sync and rename.  False
   // with the error code set; the temporary file is gone either way.
   bool Commit();
+  // As Commit, but without the sync: for a file that is made from other
+  // data and can be made again at any time (an export).  Readers see the
+  // old file or the whole new one; only a power failure right after may
+  // lose the new content.
+  bool CommitUnsynced();
   // Removes the temporary file (nothing when none is open).
   void Discard();
 
  private:
+  bool Finish(bool sync);
+
   int fd_ = -1;
   std::string path_;
   std::string target_;

@@ -1,19 +1,26 @@
 // Writing the results log of 100 000 lines as CSV (`austausch ergebnisse`,
-// the whole run: read and unscramble, convert, write the file atomically
-// with its sync), against the baseline of reading and unscrambling the
-// same log once (trainer::ReadResultsLogText, as the trainer reads it).
-// Goal: the CSV takes at most 2 x the baseline.  The sides take turns
-// (A B A B ...) and each gives its median.  Where the CSV's time goes
-// (the conversion in memory, the atomic write with its sync) is printed
-// beside it.
+// the whole run: read and unscramble, convert, write the file through a
+// temporary file and a rename), against the baseline of reading and
+// unscrambling the same log once (trainer::ReadResultsLogText, as the
+// trainer reads it).  Goal: the CSV takes at most 2 x the baseline.  Two
+// cases: a new file, and replacing the file of the run before (the file
+// system then also removes the old file).  The sides take turns
+// (A B A B ...) and each gives its median.  Beside it: the conversion of
+// the whole log in memory by one thread, the write of the file, and what a
+// sync of the file would add (an export is not synced: it can be made
+// again from the log at any time).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "benchsupport.h"
 #include "exchange/austausch.h"
+#include "exchange/csvexport.h"
+#include "exchange/exportfile.h"
 #include "exchange/resultscsv.h"
 #include "services/filecrpt.h"
 #include "services/files.h"
@@ -35,7 +42,9 @@ int main() {
   services::ReloadSettings();
   std::string plain;
   for (int i = 0; i < kLines; ++i) {
-    trainer::LogRecord r{"Nutzer" + std::to_string(i % 50),
+    // One learner in ten has a name with an umlaut, which the CSV writes
+    // in UTF-8.
+    trainer::LogRecord r{(i % 10 == 3 ? "M\x81ller" : "Nutzer") + std::to_string(i % 50),
                          "24.03.95",
                          "10:42",
                          "THEMA 3",
@@ -53,7 +62,8 @@ int main() {
     double t = bench::Seconds([&] { ok = trainer::ReadResultsLogText()->size() == plain.size(); });
     return ok ? t : -1;
   };
-  auto csv = [&] {
+  auto csv = [&](bool replacing) {
+    if (!replacing) ::unlink("ERGEBNIS.CSV");
     std::ostringstream report;
     int status = 0;
     double t = bench::Seconds([&] {
@@ -61,26 +71,45 @@ int main() {
     });
     return status == 0 ? t : -1;
   };
-  const bench::Pair whole = bench::Interleaved(kRuns, read, csv);
+  const bench::Pair fresh = bench::Interleaved(kRuns, read, [&] { return csv(false); });
+  const bench::Pair replacing = bench::Interleaved(kRuns, read, [&] { return csv(true); });
 
   std::string content;
   auto convert = [&] { return bench::Seconds([&] { content = exchange::ResultsCsv(plain, {}).text; }); };
   auto write = [&] {
     bool ok = true;
-    double t = bench::Seconds([&] { ok = services::ReplaceFile("PARTS.CSV", content); });
+    double t = bench::Seconds(
+        [&] { ok = exchange::WriteExportFile("PARTS.CSV", content, exchange::kCsvHeader, true) == exchange::WriteOutcome::kWritten; });
     return ok ? t : -1;
   };
   const bench::Pair parts = bench::Interleaved(kRuns, convert, write);
-  if (whole.a < 0 || parts.a < 0 || content != dir.Read("ERGEBNIS.CSV")) {
+  // The sync alone: the same bytes written anew, then synced.
+  auto sync = [&] {
+    const int fd = ::open("SYNCED.CSV", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool ok = fd >= 0 && services::WriteAll(fd, content);
+    const double t = bench::Seconds([&] { ::fsync(fd); });
+    if (fd >= 0) ::close(fd);
+    return ok ? t : -1;
+  };
+  const bench::Pair synced = bench::Interleaved(kRuns, sync, read);
+  if (fresh.b < 0 || replacing.b < 0 || parts.a < 0 || synced.a < 0 || content != dir.Read("ERGEBNIS.CSV")) {
     std::printf("a run failed, or the parts did not give the file of the whole run\n");
     return 1;
   }
+  const double base = (fresh.a + replacing.a) / 2;
   std::printf("baseline: reading and unscrambling MASTER.DAX (%d lines, %zu bytes), median of %d: %.4f s\n", kLines,
-              plain.size(), kRuns, whole.a);
-  std::printf("CSV of the log (%zu bytes written), median of %d: %.4f s\n", content.size(), kRuns, whole.b);
+              plain.size(), kRuns, base);
+  std::printf("the export converts with up to %u threads (this machine has %u)\n", exchange::kCsvMaxThreads,
+              std::thread::hardware_concurrency());
+  std::printf("CSV of the log (%zu bytes) as a new file, median of %d: %.4f s\n", content.size(), kRuns, fresh.b);
+  std::printf("CSV of the log replacing the one of the run before, median of %d: %.4f s\n", kRuns, replacing.b);
   std::printf(
-      "  of which: conversion in memory %.4f s = %.2f x the baseline, atomic write with its sync %.4f s = %.2f x\n",
-      parts.a, parts.a / whole.a, parts.b, parts.b / whole.a);
-  bench::Verdict("CSV / read-and-unscramble", whole.b / whole.a, kGoal, true);
+      "  the parts: conversion of the whole log in memory (one thread) %.4f s = %.2f x the baseline, write and rename "
+      "%.4f s = %.2f x\n",
+      parts.a, parts.a / base, parts.b, parts.b / base);
+  std::printf("  not part of the export: a sync of the file would add %.4f s = %.2f x the baseline\n", synced.a,
+              synced.a / base);
+  bench::Verdict("CSV as a new file / read-and-unscramble", fresh.b / fresh.a, kGoal, true);
+  bench::Verdict("CSV replacing the last one / read-and-unscramble", replacing.b / replacing.a, kGoal, true);
   return 0;
 }

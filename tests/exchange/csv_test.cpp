@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "exchange/csvexport.h"
 #include "exchange/resultscsv.h"
 #include "exchange_testing.h"
 #include "services/cp437.h"
@@ -163,6 +164,79 @@ TEST(ResultsCsvCells, FormulasStayText) {
     const std::size_t row = text.find("\r\n") + 2;  // after the header
     const std::string cell = std::string(c.cell) + ";";
     EXPECT_EQ(text.substr(row, cell.size()), cell) << c.name;
+  }
+}
+
+// The row of a log line, cell by cell: lines in the trainer's columns whose
+// cells are copied as they stand and lines that need quotes, UTF-8, an
+// apostrophe, the rule of the log for numbers or are cut short.
+TEST(ResultsCsvCells, RowsOfLogLines) {
+  struct Case {
+    trainer::LogRecord record;
+    const char* row;
+  };
+  const Case cases[] = {
+      {{"Meier", "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07", " 3 ", " 17", "2"},
+       "Meier;24.03.1995;10:42;THEMA 3;20;00:12:07;3;17;;2"},
+      {{"Eva Maria", "01.01.05", " 9:05", "  Physik  ", "007", "01:00:00", "  0", "   ", ""},
+       "Eva Maria;01.01.2005;9:05;Physik;7;01:00:00;0;;;"},
+      {{"M\x81ller", "24.03.95", "10:42", "Erdkunde; 1", " 20", "00:12:07", " 3 ", " 17", "2"},
+       "Müller;24.03.1995;10:42;\"Erdkunde; 1\";20;00:12:07;3;17;;2"},
+      {{"Eva", "24.03.95", "10:42", "-Teil", " 20", "00:12:07", " 3 ", " 17", "2"},
+       "Eva;24.03.1995;10:42;'-Teil;20;00:12:07;3;17;;2"},
+      {{"Zitat\"X", "31.02.95", "10:42", "T", " 1", "00:00:07", " 1 ", " 1", "6"},
+       "\"Zitat\"\"X\";31.02.95;10:42;T;1;00:00:07;1;1;;6"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = exchange::ResultsCsv(trainer::FormatLogLine(c.record) + "\r\n", {}).text;
+    EXPECT_EQ(text.substr(exchange::kCsvHeader.size()), std::string(c.row) + "\r\n") << c.row;
+  }
+  // Number fields that are not a few digits between blanks are read by the
+  // rule of the log.
+  const trainer::LogRecord odd{"Eva", "24.03.95", "10:42", "T", " 1.5", "00:12:07", " 1 4", " 17", "2"};
+  EXPECT_EQ(exchange::ResultsCsv(trainer::FormatLogLine(odd), {}).text.substr(exchange::kCsvHeader.size()),
+            "Eva;24.03.1995;10:42;T;" + std::to_string(trainer::LogNumber("1.5")) + ";00:12:07;" +
+                std::to_string(trainer::LogNumber("1 4")) + ";17;;2\r\n");
+  // A line cut short after the date, and one of a single name.
+  const std::string shortLines = exchange::ResultsCsv("Eva           24.03.95\r\nHans\n", {}).text;
+  EXPECT_EQ(shortLines.substr(exchange::kCsvHeader.size()), "Eva;24.03.1995;;;;;;;;\r\nHans;;;;;;;;;\r\n");
+}
+
+// The log cut into stretches for several threads gives the file that the
+// whole log converted at once gives, wherever the stretches end: lines
+// across their ends, a line longer than a stretch and its overhang, lines
+// ended by LF alone, empty lines and a last line without its end.
+TEST_F(ResultsCsv, StretchesGiveTheRowsOfTheWholeLog) {
+  std::string plain;
+  for (int i = 0; i < 400; ++i) {
+    plain += trainer::FormatLogLine(Session(i));
+    plain += i % 37 == 5 ? "\n" : "\r\n";
+    if (i % 53 == 7) plain += "\r\n";
+    if (i == 100) plain += trainer::FormatLogLine(Session(i)) + std::string(9000, 'x') + "\r\n";
+    if (i == 200) plain += "Kurz 24.03.95\r\n";
+  }
+  plain += trainer::FormatLogLine(Session(400));
+  services::ReloadSettings();
+  ASSERT_TRUE(services::WriteScrambled("MASTER.DAX", plain, services::GetSettings().scrambleKey));
+  services::ScrambledSnapshot log;
+  ASSERT_TRUE(log.Open("MASTER.DAX", services::GetSettings().scrambleKey));
+  exchange::CsvFilter some;
+  some.name = "m\x81ller";
+  some.from = 19950301;
+  for (const exchange::CsvFilter& filter : {exchange::CsvFilter{}, some}) {
+    const exchange::CsvResult whole = exchange::ResultsCsv(plain, filter);
+    for (std::size_t stretch : {std::size_t{1}, std::size_t{7}, std::size_t{114}, std::size_t{115}, std::size_t{116},
+                                std::size_t{4000}, std::size_t{5000}, exchange::kCsvStretch}) {
+      exchange::ExportFile file;
+      ASSERT_EQ(file.Open("AUS.CSV", exchange::kCsvHeader, true), exchange::WriteOutcome::kWritten);
+      const exchange::CsvExport csv = exchange::WriteResultsCsv(log, filter, file, stretch);
+      ASSERT_TRUE(csv.read && csv.written);
+      ASSERT_EQ(file.Commit(), exchange::WriteOutcome::kWritten);
+      EXPECT_EQ(csv.rows, whole.rows) << stretch;
+      EXPECT_EQ(csv.undated, whole.undated) << stretch;
+      EXPECT_TRUE(dir_.Read("AUS.CSV") == whole.text) << "stretch " << stretch;
+    }
+    EXPECT_GT(whole.rows, filter.name.empty() ? 400 : 10);
   }
 }
 
