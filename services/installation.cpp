@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/files.h"
+#include "services/settings.h"
 
 namespace services {
 
@@ -21,6 +22,15 @@ int RefuseOutsideInstallation(std::string_view program) {
   std::fprintf(stderr, "%.*s: %s ist keine SAPIENTRON-Installation (keine FRAGEN.DAX); eine neue anlegen mit: %s\n",
                static_cast<int>(program.size()), program.data(), ec ? "Das aktuelle Verzeichnis" : here.c_str(),
                kCreateCommand);
+  return 1;
+}
+
+int RefuseUnreadableSettings(std::string_view program) {
+  if (!GetSettings().fileUnreadable) return 0;
+  std::fprintf(stderr,
+               "%.*s: SAPIENTRON.INI ist nicht lesbar; ohne die Schlüssel und das Passwort darin startet das Programm "
+               "nicht. Bitte die Zugriffsrechte der Datei prüfen.\n",
+               static_cast<int>(program.size()), program.data());
   return 1;
 }
 

@@ -19,4 +19,11 @@ bool IsInstallation();
 // gives the exit status for that end.
 int RefuseOutsideInstallation(std::string_view program);
 
+// For a program started in an installation whose SAPIENTRON.INI it cannot
+// read: says so in one line and gives the exit status for that end (the
+// keys and the password in it are unknown, and the built-in ones would
+// read the results log wrongly and scramble it wrongly when it is
+// written); 0 when the settings were read or there is no such file.
+int RefuseUnreadableSettings(std::string_view program);
+
 }  // namespace services

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/cp437.h"
+#include "services/errors.h"
 #include "services/files.h"
 
 namespace services {
@@ -53,7 +54,10 @@ std::optional<Settings> g_settings;
 
 Settings Load() {
   Settings s;
-  if (auto text = ReadWholeFile("SAPIENTRON.INI")) s = ParseSettings(*text);
+  if (auto text = ReadWholeFile("SAPIENTRON.INI"))
+    s = ParseSettings(*text);
+  else
+    s.fileUnreadable = LastErrorCode() != kFileNotFound;
   static const struct {
     const char* env;
     const char* key;

@@ -27,6 +27,9 @@ struct Settings {
   // The tolerance of numerical questions in the platform exports (austausch),
   // a number with "," or "."; "0" asks for the exact value.
   std::string exchangeTolerance = "0";
+  // SAPIENTRON.INI is there but could not be read: its keys and password
+  // are unknown, and the built-in ones above stand in for them.
+  bool fileUnreadable = false;
 };
 
 // The settings of this run, read once from the current directory and the

@@ -6,6 +6,7 @@
 
 int main() {
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapi_5a");
+  if (const int status = services::RefuseUnreadableSettings("sapi_5a")) return status;
   bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   return console::RunProgram(trainer::RunTrainer);

@@ -137,4 +137,50 @@ TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWitho
   }
 }
 
+// An account that cannot read SAPIENTRON.INI does not know the
+// installation's keys and overview password: the trainer and the exchange
+// program say so and end, instead of going on with the built-in ones, which
+// would read the results log wrongly and scramble it wrongly at the next
+// session end.  With the file readable, the same account runs them.
+TEST(SharedInstallation, AnUnreadableSettingsFileStopsTheProgramsThatNeedIt) {
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv to act as a learner";
+  constexpr uid_t kLearner = 47131;
+  std::string line = "Anna";
+  for (const char* field : {"22.12.26", "09:00", "THEMA 1", " 5", "00:01:00", " 1 ", " 4", "2"}) {
+    line.resize(line.size() < 14 ? 14 : (line.size() + 13) / 14 * 14, ' ');
+    line += field;
+  }
+  std::string log = line + "\r\n";
+  services::ScrambleBytes(log, "Anders", services::Settings{}.mixConstant);
+  for (const mode_t iniMode : {0600, 0644}) {
+    TempDir dir;
+    testsupport::WriteFixtureInstallation(dir);
+    dir.Write("SAPIENTRON.INI", "scramble_key = Anders\n");
+    dir.Write("MASTER.DAX", log);
+    for (const char* program : {"sapi_5a", "savga", "austausch"})
+      fs::copy_file(testsupport::BinDir() + "/" + program, dir.File(program));
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    for (auto& e : fs::directory_iterator(dir.Path())) ASSERT_EQ(::chmod(e.path().c_str(), 0666), 0);
+    for (const char* program : {"sapi_5a", "savga", "austausch"}) ASSERT_EQ(::chmod(dir.File(program).c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.File("SAPIENTRON.INI").c_str(), iniMode), 0);
+
+    const RunResult trainer = RunScripted(dir.File("sapi_5a"), dir, testsupport::TitleKey() + "Esc\n", "22.12.2026 09:00:00",
+                                          {}, AsAccount(kLearner));
+    std::vector<std::string> exporter = AsAccount(kLearner);
+    exporter.insert(exporter.end(), {"/bin/sh", "-c", "exec \"$0\" ergebnisse noten.csv"});
+    const RunResult exported = RunScripted(dir.File("austausch"), dir, "", "22.12.2026 09:00:00", {}, exporter);
+    const bool refused = iniMode == 0600;
+    for (const RunResult* run : {&trainer, &exported}) {
+      EXPECT_EQ(run->errorOutput.find("SAPIENTRON.INI ist nicht lesbar") != std::string::npos, refused)
+          << run->errorOutput;
+      EXPECT_EQ(run->status == 1, refused) << run->errorOutput;
+    }
+    EXPECT_EQ(dir.Exists("NOTEN.CSV"), !refused);
+    if (!refused) {
+      EXPECT_NE(dir.Read("NOTEN.CSV").find("Anna;22.12.2026;09:00;THEMA 1;5;00:01:00;1;4;;2"), std::string::npos);
+    }
+    EXPECT_EQ(dir.Read("MASTER.DAX"), log);
+  }
+}
+
 }  // namespace
