@@ -2,7 +2,8 @@
 // mode, and while the learner looks at a picture (the viewer's place is
 // taken by a script next to a copy of the trainer) fueger links a new bank
 // of three questions.  The session goes on with the questions and
-// explanations of the bank it started with and logs its result.
+// explanations of the bank it started with and logs its result; the next
+// exam is drawn from the new bank.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -96,6 +97,22 @@ TEST_F(SessionDuringASwap, ExplanationsComeFromTheOldBank) {
   EXPECT_TRUE(r.screens[0].Contains("Erklärung zu Frage 17")) << r.screens[0].Row(5);
   EXPECT_EQ(QuestionOn(r.screens[1]), 4);
   EXPECT_TRUE(r.screens[2].Contains("Erklärung zu Frage 4")) << r.screens[2].Row(5);
+}
+
+// The next exam after the swap is drawn from the new bank: a GESAMTPRÜFUNG
+// of 5 questions is more than its three hold, which the trainer says before
+// the first question (instead of asking a question the bank lacks).
+TEST_F(SessionDuringASwap, TheNextExamCountsTheQuestionsOfTheNewBank) {
+  std::string keys = Login(3) + kPictureMotor;
+  for (int i = 0; i < 3; ++i) keys += "text 1\ntext J\n";
+  // ESC leaves the evaluation for the PRÜFUNG menu at KLAUSUR; three up is
+  // GESAMTPRÜFUNG.
+  RunResult r = Run(keys + "Esc\nUp\nUp\nUp\nEnter\nsnapshot\nEnter\nsnapshot\n");
+  ExpectNewBankInPlace();
+  ASSERT_EQ(r.screens.size(), 3u) << r.errorOutput;
+  EXPECT_TRUE(r.screens[0].Contains("5 Fragen"));
+  EXPECT_TRUE(r.screens[1].Contains("Es können nicht mehr Fragen gestellt werden als vorhanden sind !!!"))
+      << r.screens[1].Row(12) << "\n" << r.screens[1].Row(3);
 }
 
 }  // namespace

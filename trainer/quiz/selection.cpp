@@ -142,10 +142,17 @@ std::optional<std::int16_t> OfferSizes(const char* file, int row, int col, CellB
   return ChosenSize(sizes, choice);
 }
 
+// A teacher may have put a new bank in place since the trainer started: an
+// exam is drawn from the bank as it is now, not as it was at the start.
+void RecountQuestions() {
+  if (services::FileExists(bank::kQuestionFile)) Trainer().questionCount = bank::QuestionCount();
+}
+
 }  // namespace
 
 Selection ChooseBankSize() {
   auto& s = Session();
+  RecountQuestions();
   CellBuffer under;
   const auto value = OfferSizes(bank::kBankSizeFile, 6, 25, under);
   if (value) {
@@ -181,6 +188,7 @@ Selection ChooseTopicSize() {
 
 Selection ChooseTopic() {
   auto& s = Session();
+  RecountQuestions();
   s.lowerBound = s.upperBound = 0;
   s.sessionSize = 0;
   s.sessionTitle.clear();
