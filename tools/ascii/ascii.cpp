@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "bank/exchange.h"
 #include "bank/linefiles.h"
@@ -47,7 +48,7 @@ std::string BankBytes(const char* file) {
   if (!services::FileExists(file)) return {};
   auto bytes = services::ReadWholeFile(file);
   if (!bytes) throw services::FileError{services::LastErrorCode()};
-  return *bytes;
+  return std::move(*bytes);
 }
 
 void ShowProgress(int topic, int record) {
