@@ -1,6 +1,7 @@
 #include "tools/ascii/ascii.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "services/files.h"
 #include "services/handover.h"
 #include "services/strings.h"
+#include "services/tempfile.h"
 #include "tools/common/toolcommon.h"
 
 namespace ascii {
@@ -117,7 +119,18 @@ ExportOutcome ExportBank() {
   const std::string help = BankBytes(bank::kHelpFile);
   const int count = bank::RecordCount(static_cast<std::int64_t>(questions.size()), bank::kQuestionRecordSize);
   const std::string_view q(questions), h(help);
-  for (int n = 1; n <= static_cast<int>(topics.size()); ++n) {
+  // Every file is written before the first is put in place, so the disk
+  // writes them while the next ones are built.  They go in place in order:
+  // a failure leaves the files before it in place and none after it, as if
+  // each had been put in place at once.
+  std::array<services::TempFile, bank::kMaxExchangeFiles + 1> written;
+  auto putInPlace = [&](int upTo) {
+    for (int k = 1; k <= upTo; ++k)
+      if (written[static_cast<std::size_t>(k)].Fd() >= 0 && !written[static_cast<std::size_t>(k)].Commit())
+        throw services::FileError{services::LastErrorCode()};
+  };
+  const int files = std::min<int>(static_cast<int>(topics.size()), bank::kMaxExchangeFiles);
+  for (int n = 1; n <= files; ++n) {
     const bank::TopicEntry& topic = topics[static_cast<std::size_t>(n - 1)];
     std::string text;
     // One buffer a file, grown once: a record's text is at most 2 600 bytes.
@@ -131,9 +144,13 @@ ExportOutcome ExportBank() {
                                      hAt < h.size() ? h.substr(hAt, bank::kHelpRecordSize) : std::string_view(), r);
       ShowProgress(n, r);
     }
-    if (!text.empty() && !services::ReplaceFile(bank::ExchangeFileName(n), text))
-      throw services::FileError{services::LastErrorCode()};
+    if (!text.empty() && !services::WriteReplacement(written[static_cast<std::size_t>(n)], bank::ExchangeFileName(n), text)) {
+      const int code = services::LastErrorCode();
+      putInPlace(n - 1);
+      throw services::FileError{code};
+    }
   }
+  putInPlace(files);
   return ExportOutcome::kDone;
 }
 
