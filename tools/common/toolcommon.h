@@ -18,12 +18,6 @@ void WaitForAnyKey();
 // file leaves a cleared screen (the image is only the background).
 void ShowBackground(std::string_view imageFile);
 
-// Writes a complete file under name (temporary name of the tool: created
-// anew with mode 0600, written, synced; a file of that name that is
-// already there is refused).  False and the error code set on failure; a
-// failed file is removed.
-bool WriteCompleteFile(std::string_view name, std::string_view content);
-
 // Throws a file error when FRAGEN.DAX, HELP.DAX, THEMEN.DAX or the backups
 // FRAGEN.ALT and HELP.ALT could not be written in place (read-only, a link,
 // another account's file without write permission for us): the tools
@@ -31,9 +25,11 @@ bool WriteCompleteFile(std::string_view name, std::string_view content);
 // before anything of the bank changes.
 void RequireWritableBank();
 
-// Writes contents[i] completely under files[i].newFile, then swaps the new
-// bank in (bank::SwapBank).  A new file that cannot be written leaves the
-// bank unchanged (and no new file behind).
+// Writes contents[i] completely under files[i].newFile (the tool's
+// temporary name: created anew with mode 0600, a file of that name that is
+// already there is refused), syncs them all, then swaps the new bank in
+// (bank::SwapBank).  A new file that cannot be written leaves the bank
+// unchanged (and no new file behind).
 bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents);
 
 }  // namespace tools
