@@ -16,51 +16,7 @@ namespace tools {
 
 namespace {
 
-// A new file of a bank being written under a temporary name of the tool.
-struct NewFile {
-  std::string path;
-  int fd = -1;
-};
-
 int WriteErrorCode(int err) { return err == ENOSPC ? services::kDiskFull : services::CodeFromErrno(err); }
-
-void CloseNewFile(NewFile& file) {
-  if (file.fd >= 0) ::close(file.fd);
-  file.fd = -1;
-}
-
-// Gives the file up: closed and removed, the error code set from err.
-bool FailNewFile(NewFile& file, int err) {
-  CloseNewFile(file);
-  ::unlink(file.path.c_str());
-  services::SetErrorCode(WriteErrorCode(err));
-  return false;
-}
-
-// Makes the file and writes content into it; the disk starts writing it at
-// once, FinishNewFile syncs it.
-bool StartNewFile(std::string_view name, std::string_view content, NewFile& file) {
-  services::SetErrorCode(0);
-  file.path = services::PathForWriting(name);
-  // Made anew and for the tool alone (0600) until it takes the place and
-  // the mode of a bank file: a file of that name that is already there,
-  // planted or left over, is not written into.
-  file.fd = services::OpenDataFile(file.path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (file.fd < 0) {
-    services::SetErrorCode(services::CodeFromErrno(errno));
-    return false;
-  }
-  if (!services::WriteAll(file.fd, content)) return FailNewFile(file, errno);
-  ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  return true;
-}
-
-bool FinishNewFile(NewFile& file) {
-  if (::fsync(file.fd) != 0) return FailNewFile(file, errno);
-  const int fd = file.fd;
-  file.fd = -1;
-  return ::close(fd) == 0 || FailNewFile(file, errno);
-}
 
 }  // namespace
 
@@ -91,21 +47,80 @@ void RequireWritableBank() {
     if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
 }
 
-bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
-  // Every file is written before the first is synced: the disk works on
-  // all of them at once, and each sync waits only for what is left of its
-  // file.  The swap record follows only when all of them are on disk.
-  std::vector<NewFile> written(files.size());
-  bool ok = contents.size() >= files.size();
-  for (std::size_t i = 0; ok && i < files.size(); ++i) ok = StartNewFile(files[i].newFile, contents[i], written[i]);
-  for (NewFile& file : written) ok = ok ? FinishNewFile(file) : (CloseNewFile(file), false);
-  if (!ok) {
-    const int code = services::LastErrorCode();
-    bank::RemoveNewBankFiles(files);
-    services::SetErrorCode(code);
+BankWriter::BankWriter(std::vector<bank::SwapFile> files) : files_(std::move(files)), written_(files_.size()) {}
+
+BankWriter::~BankWriter() { Discard(); }
+
+bool BankWriter::Append(std::size_t file, std::string_view bytes) {
+  if (failed_) return false;
+  Written& w = written_.at(file);
+  if (w.fd < 0) {
+    services::SetErrorCode(0);
+    w.path = services::PathForWriting(files_[file].newFile);
+    // Made anew and for the tool alone (0600) until it takes the place and
+    // the mode of a bank file: a file of that name that is already there,
+    // planted or left over, is not written into.
+    w.fd = services::OpenDataFile(w.path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (w.fd < 0) return Fail(errno);
+  }
+  if (!services::WriteAll(w.fd, bytes)) return Fail(errno);
+  // Only a start, not waited for: the sync before the swap makes it durable.
+  ::sync_file_range(w.fd, static_cast<off_t>(w.size), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  w.size += bytes.size();
+  return true;
+}
+
+bank::SwapResult BankWriter::SyncAndSwap() {
+  // A file that got no bytes is still made: it replaces its bank file.
+  for (std::size_t i = 0; i < written_.size(); ++i)
+    if (written_[i].fd < 0) Append(i, {});
+  for (Written& w : written_) {
+    if (failed_) break;
+    if (::fsync(w.fd) != 0) {
+      Fail(errno);
+      break;
+    }
+    const int fd = w.fd;
+    w.fd = -1;
+    if (::close(fd) != 0) Fail(errno);
+  }
+  if (failed_) {
+    Discard();
+    services::SetErrorCode(code_);
     return bank::SwapResult::kUnchanged;
   }
-  return bank::SwapBank(files);
+  swapped_ = true;  // from here on the files belong to the swap
+  return bank::SwapBank(files_);
+}
+
+void BankWriter::Discard() {
+  for (Written& w : written_) {
+    if (w.fd >= 0) ::close(w.fd);
+    w.fd = -1;
+  }
+  if (swapped_) return;
+  const int code = services::LastErrorCode();
+  bank::RemoveNewBankFiles(files_);
+  services::SetErrorCode(code);
+}
+
+bool BankWriter::Fail(int err) {
+  failed_ = true;
+  code_ = WriteErrorCode(err);
+  services::SetErrorCode(code_);
+  return false;
+}
+
+bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
+  BankWriter writer(files);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (i >= contents.size() || !writer.Append(i, contents[i])) {
+      const int code = services::LastErrorCode();
+      writer.Discard();
+      services::SetErrorCode(code);
+      return bank::SwapResult::kUnchanged;
+    }
+  return writer.SyncAndSwap();
 }
 
 }  // namespace tools

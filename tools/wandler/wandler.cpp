@@ -153,10 +153,12 @@ void ShowParameterError(const ImportedBank& imported) {
   console::SetExitMessage(message.substr(1));
 }
 
-// The new bank, and the new topic table unless there is none to rewrite.
+// The new bank, and the new topic table unless there is none to rewrite
+// (files 0, 1 and 2 of the swap).
 std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
   return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, withTopicTable ? kNewTopicFile : "");
 }
+constexpr std::size_t kQuestionsOfTheSwap = 0, kHelpOfTheSwap = 1, kTopicTableOfTheSwap = 2;
 
 // The new bank could not be written (a full disk), or a rename of the swap
 // failed (the swap record stays, and the next start of a program finishes
@@ -178,21 +180,23 @@ void ShowSwapFailure(bank::SwapResult swap, int code) {
                           bankState.substr(0, bankState.size() - 1));
 }
 
-// Writes the complete new bank beside the old one and puts it in place
-// together with the rewritten topic table.  Without a topic table the bank
-// alone is put in place, then the message.
-void PutBankInPlace(const ImportedBank& imported, int fileCount) {
+bool TopicTablePresent() {
+  return services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
+}
+
+// The writer of the new bank (the rewritten topic table too when withTable)
+// got the records of the import; adds the topic table and puts the new bank
+// in place.  Without a topic table the bank alone is put in place, then the
+// message.
+void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, tools::BankWriter& newBank) {
   tools::RequireWritableBank();
   PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
-  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
-  std::string table;
   if (withTable) {
     std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
     if (!current) throw services::FileError{services::LastErrorCode()};
-    table = NewTopicTable(*current, fileCount, imported);
+    newBank.Append(kTopicTableOfTheSwap, NewTopicTable(*current, fileCount, imported));
   }
-  const bank::SwapResult swap =
-      tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table});
+  const bank::SwapResult swap = newBank.SyncAndSwap();
   if (swap != bank::SwapResult::kDone) {
     const int code = services::LastErrorCode();
     ShowSwapFailure(swap, code);
@@ -240,8 +244,15 @@ int RunWandler() {
       services::StartKonfig();
     }
     bank::RemoveNewBankFiles(NewBankFiles(true));
+    // The new bank goes to disk file by file during the import, under the
+    // tool's names; the bank itself changes only with the swap.
+    const bool withTable = TopicTablePresent();
+    tools::BankWriter newBank(NewBankFiles(withTable));
     ScreenProgress progress;
-    ImportedBank imported = ImportFiles(contents, &progress);
+    ImportedBank imported = ImportFiles(contents, &progress, [&](std::string_view questions, std::string_view help) {
+      newBank.Append(kQuestionsOfTheSwap, questions);
+      newBank.Append(kHelpOfTheSwap, help);
+    });
     if (imported.parameterError) {
       // The old bank stays as it is; the user repairs the file and runs
       // the import again.
@@ -251,11 +262,12 @@ int RunWandler() {
     if (imported.records > kMaxImportedRecords) {
       PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
       PrintAt(" ACHTUNG! MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT. "_cp, 23, 1, 79);
+      newBank.Discard();
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
     }
-    PutBankInPlace(imported, fileCount);
+    PutBankInPlace(imported, fileCount, withTable, newBank);
   } catch (const services::FileError&) {
     return Trap(context);
   }
