@@ -14,6 +14,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "services/largefile.h"
 #include "services/strings.h"
 #include "services/tempfile.h"
 #include "tools/common/toolcommon.h"
@@ -46,9 +47,9 @@ void RemoveEarlierOutput() {
 }
 
 // A bank file whole, or nothing when it is missing (no records).
-std::string BankBytes(const char* file) {
+services::FileBytes BankBytes(const char* file) {
   if (!services::FileExists(file)) return {};
-  auto bytes = services::ReadWholeFile(file);
+  auto bytes = services::ReadLargeFile(file);
   if (!bytes) throw services::FileError{services::LastErrorCode()};
   return std::move(*bytes);
 }
@@ -115,10 +116,10 @@ ExportOutcome ExportBank() {
   if (TopicTableMissing()) return ExportOutcome::kNoTopicTable;
   console::ShowCursor(false);
   std::vector<bank::TopicEntry> topics = bank::ReadTopics();
-  const std::string questions = BankBytes(bank::kQuestionFile);
-  const std::string help = BankBytes(bank::kHelpFile);
-  const int count = bank::RecordCount(static_cast<std::int64_t>(questions.size()), bank::kQuestionRecordSize);
-  const std::string_view q(questions), h(help);
+  const services::FileBytes questions = BankBytes(bank::kQuestionFile);
+  const services::FileBytes help = BankBytes(bank::kHelpFile);
+  const std::string_view q = questions.View(), h = help.View();
+  const int count = bank::RecordCount(static_cast<std::int64_t>(q.size()), bank::kQuestionRecordSize);
   // Every file is written before the first is put in place, so the disk
   // writes them while the next ones are built.  They go in place in order:
   // a failure leaves the files before it in place and none after it, as if

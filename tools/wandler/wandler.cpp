@@ -10,6 +10,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "services/largefile.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
 
@@ -99,19 +100,20 @@ std::string ControlFaultText(const bank::ControlFault& fault) {
 
 // The check of every file before anything changes.  Returns the contents
 // of the files that passed, in order; a failing file ends the program.
-std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
-  std::vector<std::string> contents;
+std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context) {
+  std::vector<services::FileBytes> contents;
   int passed = 0;
   for (int k = 1; k <= fileCount; ++k) {
     const std::string name = bank::ExchangeFileName(k);
     context = ErrorContext::kChecking;
-    std::optional<std::string> content = services::ReadWholeFile(name);
-    if (!content) throw services::FileError{services::LastErrorCode()};
-    bank::FileCheck check = CheckExchangeText(*content);
+    std::optional<services::FileBytes> bytes = services::ReadLargeFile(name);
+    if (!bytes) throw services::FileError{services::LastErrorCode()};
+    const std::string_view content = bytes->View();
+    bank::FileCheck check = CheckExchangeText(content);
     if (check.result == bank::FileCheckResult::kNoRecordStart) {
       PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
       PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
-      PrintAt(FirstLineText(*content), 15, 5, 15);
+      PrintAt(FirstLineText(content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
@@ -121,7 +123,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     PrintAt(name + " ", 23, 54, 143);
     if (check.result == bank::FileCheckResult::kControlMismatch) {
       PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
-      PrintAt(ControlFaultText(bank::LocateControlFault(*content)), 24, 5, 79);
+      PrintAt(ControlFaultText(bank::LocateControlFault(content)), 24, 5, 79);
       PrintAt(" STEUERZEICHEN-FEHLER IN DATEI: '" + name + "'          - TASTE DRÜCKEN - "_cp, 25, 5, 79);
       PrintAt("- TASTE DRÜCKEN -"_cp, 25, 59, 207);
       Bell();
@@ -134,7 +136,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     console::PrintText("STEUERZEICHEN - O.K.   '" + name + "'" + " ENTHÄLT "_cp +
                            services::NumberText(check.records()) + " " + "DATENSÄTZE"_cp,
                        true);
-    contents.push_back(std::move(*content));
+    contents.push_back(std::move(*bytes));
   }
   context = ErrorContext::kGeneral;
   return contents;
@@ -237,7 +239,9 @@ int RunWandler() {
     int fileCount = 0;
     for (int k = 1; k <= bank::kMaxExchangeFiles; ++k)
       if (services::FileExists(bank::ExchangeFileName(k))) ++fileCount;
-    std::vector<std::string> contents = CheckFiles(fileCount, context);
+    const std::vector<services::FileBytes> files = CheckFiles(fileCount, context);
+    std::vector<std::string_view> contents;
+    for (const services::FileBytes& file : files) contents.push_back(file.View());
     // Nothing has changed on disk up to here.
     if (fileCount == 0) {
       console::ClearScreen();

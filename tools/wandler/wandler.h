@@ -82,7 +82,7 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
 // are then dropped from the result: a large import holds the records of
 // one file at a time, and they can go to disk while the next file is read.
 using RecordsOfAFile = std::function<void(std::string_view questions, std::string_view help)>;
-ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress = nullptr,
+ImportedBank ImportFiles(const std::vector<std::string_view>& contents, ImportProgress* progress = nullptr,
                          const RecordsOfAFile& takeRecords = {});
 
 // The new THEMEN.DAX for an imported run of fileCount files: the titles of
