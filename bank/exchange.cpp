@@ -222,7 +222,9 @@ FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line,
     BlankRecordBeingBuilt(reader);
     reader.recordStored = false;
   }
-  FeedResult result;
+  // Only the kind: a FeedResult would make and drop a whole blank record
+  // for every line.
+  FeedResult::Kind kind = FeedResult::kNothing;
   ++reader.lineNumber;
   switch (ClassifyLine(line)) {
     case LineKind::kSatzanfang:
@@ -246,7 +248,7 @@ FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line,
       reader.helpCount = 0;
       break;
     case LineKind::kSatzende:
-      result.kind = FeedResult::kStored;
+      kind = FeedResult::kStored;
       reader.recordStored = true;
       reader.section = Section::kNone;
       reader.textCount = reader.parameterCount = reader.helpCount = 0;
@@ -267,7 +269,7 @@ FeedResult::Kind TakeExchangeLine(ExchangeReader& reader, std::string_view line,
       }
       break;
   }
-  return result.kind;
+  return kind;
 }
 
 ExchangeReadResult ReadExchangeContent(ExchangeReader& reader, std::string_view content) {

@@ -351,15 +351,22 @@ std::optional<std::string> ReadWholeFile(std::string_view name) {
   return data;
 }
 
-bool ReplaceFile(std::string_view name, std::string_view content) {
+bool WriteReplacement(TempFile& temp, std::string_view name, std::string_view content) {
   SetErrorCode(0);
-  TempFile temp;
   if (!temp.Create(PathForWriting(name))) return false;
   if (!WriteAll(temp.Fd(), content)) {
     SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+    temp.Discard();
     return false;
   }
-  return temp.Commit();
+  // Only a start: the sync of Commit is what makes the file durable.
+  ::sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+bool ReplaceFile(std::string_view name, std::string_view content) {
+  TempFile temp;
+  return WriteReplacement(temp, name, content) && temp.Commit();
 }
 
 bool AppendToFile(std::string_view name, std::string_view content) {

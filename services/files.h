@@ -48,6 +48,14 @@ std::optional<std::string> ReadWholeFile(std::string_view name);
 // mode and group of the one it replaces (see TempFile); a file that could
 // not be written in place, or a link, is refused.
 bool ReplaceFile(std::string_view name, std::string_view content);
+// The first half of ReplaceFile, for a writer of several files: content
+// goes into temp (made for name) and the disk starts writing it without
+// being waited for; temp.Commit() then syncs and renames.  Writing all files
+// before committing the first lets the disk work on them while the program
+// builds the next one, and the syncs find most of it written.  False with
+// the error code set (temp then holds nothing).
+class TempFile;
+bool WriteReplacement(TempFile& temp, std::string_view name, std::string_view content);
 // Appends bytes under an exclusive lock, creating the file when missing.
 bool AppendToFile(std::string_view name, std::string_view content);
 

@@ -1,7 +1,9 @@
 #include "tools/ascii/ascii.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "bank/exchange.h"
 #include "bank/linefiles.h"
@@ -12,7 +14,9 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "services/largefile.h"
 #include "services/strings.h"
+#include "services/tempfile.h"
 #include "tools/common/toolcommon.h"
 
 namespace ascii {
@@ -43,11 +47,11 @@ void RemoveEarlierOutput() {
 }
 
 // A bank file whole, or nothing when it is missing (no records).
-std::string BankBytes(const char* file) {
+services::FileBytes BankBytes(const char* file) {
   if (!services::FileExists(file)) return {};
-  auto bytes = services::ReadWholeFile(file);
+  auto bytes = services::ReadLargeFile(file);
   if (!bytes) throw services::FileError{services::LastErrorCode()};
-  return *bytes;
+  return std::move(*bytes);
 }
 
 void ShowProgress(int topic, int record) {
@@ -112,11 +116,22 @@ ExportOutcome ExportBank() {
   if (TopicTableMissing()) return ExportOutcome::kNoTopicTable;
   console::ShowCursor(false);
   std::vector<bank::TopicEntry> topics = bank::ReadTopics();
-  const std::string questions = BankBytes(bank::kQuestionFile);
-  const std::string help = BankBytes(bank::kHelpFile);
-  const int count = bank::RecordCount(static_cast<std::int64_t>(questions.size()), bank::kQuestionRecordSize);
-  const std::string_view q(questions), h(help);
-  for (int n = 1; n <= static_cast<int>(topics.size()); ++n) {
+  const services::FileBytes questions = BankBytes(bank::kQuestionFile);
+  const services::FileBytes help = BankBytes(bank::kHelpFile);
+  const std::string_view q = questions.View(), h = help.View();
+  const int count = bank::RecordCount(static_cast<std::int64_t>(q.size()), bank::kQuestionRecordSize);
+  // Every file is written before the first is put in place, so the disk
+  // writes them while the next ones are built.  They go in place in order:
+  // a failure leaves the files before it in place and none after it, as if
+  // each had been put in place at once.
+  std::array<services::TempFile, bank::kMaxExchangeFiles + 1> written;
+  auto putInPlace = [&](int upTo) {
+    for (int k = 1; k <= upTo; ++k)
+      if (written[static_cast<std::size_t>(k)].Fd() >= 0 && !written[static_cast<std::size_t>(k)].Commit())
+        throw services::FileError{services::LastErrorCode()};
+  };
+  const int files = std::min<int>(static_cast<int>(topics.size()), bank::kMaxExchangeFiles);
+  for (int n = 1; n <= files; ++n) {
     const bank::TopicEntry& topic = topics[static_cast<std::size_t>(n - 1)];
     std::string text;
     // One buffer a file, grown once: a record's text is at most 2 600 bytes.
@@ -130,9 +145,13 @@ ExportOutcome ExportBank() {
                                      hAt < h.size() ? h.substr(hAt, bank::kHelpRecordSize) : std::string_view(), r);
       ShowProgress(n, r);
     }
-    if (!text.empty() && !services::ReplaceFile(bank::ExchangeFileName(n), text))
-      throw services::FileError{services::LastErrorCode()};
+    if (!text.empty() && !services::WriteReplacement(written[static_cast<std::size_t>(n)], bank::ExchangeFileName(n), text)) {
+      const int code = services::LastErrorCode();
+      putInPlace(n - 1);
+      throw services::FileError{code};
+    }
   }
+  putInPlace(files);
   return ExportOutcome::kDone;
 }
 

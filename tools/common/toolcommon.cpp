@@ -14,6 +14,12 @@
 
 namespace tools {
 
+namespace {
+
+int WriteErrorCode(int err) { return err == ENOSPC ? services::kDiskFull : services::CodeFromErrno(err); }
+
+}  // namespace
+
 std::string Repeat(std::string_view text, int count) {
   std::string out;
   out.reserve(text.size() * static_cast<std::size_t>(count > 0 ? count : 0));
@@ -35,42 +41,86 @@ void ShowBackground(std::string_view imageFile) {
   console::RestoreFromImage(1, 1, console::kRows, console::kColumns, console::kColumns, image.data(), 0);
 }
 
-bool WriteCompleteFile(std::string_view name, std::string_view content) {
-  services::SetErrorCode(0);
-  std::string path = services::PathForWriting(name);
-  // Made anew and for the tool alone (0600) until it takes the place and
-  // the mode of a bank file: a file of that name that is already there,
-  // planted or left over, is not written into.
-  int fd = services::OpenDataFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) {
-    services::SetErrorCode(services::CodeFromErrno(errno));
-    return false;
-  }
-  bool ok = services::WriteAll(fd, content) && ::fsync(fd) == 0;
-  int err = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    ::unlink(path.c_str());
-    services::SetErrorCode(err == ENOSPC ? services::kDiskFull : services::CodeFromErrno(err));
-  }
-  return ok;
-}
-
 void RequireWritableBank() {
   for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, bank::kQuestionBackupFile,
                            bank::kHelpBackupFile})
     if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
 }
 
-bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i < contents.size() && WriteCompleteFile(files[i].newFile, contents[i])) continue;
-    const int code = services::LastErrorCode();
-    bank::RemoveNewBankFiles(files);
-    services::SetErrorCode(code);
+BankWriter::BankWriter(std::vector<bank::SwapFile> files) : files_(std::move(files)), written_(files_.size()) {}
+
+BankWriter::~BankWriter() { Discard(); }
+
+bool BankWriter::Append(std::size_t file, std::string_view bytes) {
+  if (failed_) return false;
+  Written& w = written_.at(file);
+  if (w.fd < 0) {
+    services::SetErrorCode(0);
+    w.path = services::PathForWriting(files_[file].newFile);
+    // Made anew and for the tool alone (0600) until it takes the place and
+    // the mode of a bank file: a file of that name that is already there,
+    // planted or left over, is not written into.
+    w.fd = services::OpenDataFile(w.path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (w.fd < 0) return Fail(errno);
+  }
+  if (!services::WriteAll(w.fd, bytes)) return Fail(errno);
+  // Only a start, not waited for: the sync before the swap makes it durable.
+  ::sync_file_range(w.fd, static_cast<off_t>(w.size), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  w.size += bytes.size();
+  return true;
+}
+
+bank::SwapResult BankWriter::SyncAndSwap() {
+  // A file that got no bytes is still made: it replaces its bank file.
+  for (std::size_t i = 0; i < written_.size(); ++i)
+    if (written_[i].fd < 0) Append(i, {});
+  for (Written& w : written_) {
+    if (failed_) break;
+    if (::fsync(w.fd) != 0) {
+      Fail(errno);
+      break;
+    }
+    const int fd = w.fd;
+    w.fd = -1;
+    if (::close(fd) != 0) Fail(errno);
+  }
+  if (failed_) {
+    Discard();
+    services::SetErrorCode(code_);
     return bank::SwapResult::kUnchanged;
   }
-  return bank::SwapBank(files);
+  swapped_ = true;  // from here on the files belong to the swap
+  return bank::SwapBank(files_);
+}
+
+void BankWriter::Discard() {
+  for (Written& w : written_) {
+    if (w.fd >= 0) ::close(w.fd);
+    w.fd = -1;
+  }
+  if (swapped_) return;
+  const int code = services::LastErrorCode();
+  bank::RemoveNewBankFiles(files_);
+  services::SetErrorCode(code);
+}
+
+bool BankWriter::Fail(int err) {
+  failed_ = true;
+  code_ = WriteErrorCode(err);
+  services::SetErrorCode(code_);
+  return false;
+}
+
+bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, const std::vector<std::string_view>& contents) {
+  BankWriter writer(files);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (i >= contents.size() || !writer.Append(i, contents[i])) {
+      const int code = services::LastErrorCode();
+      writer.Discard();
+      services::SetErrorCode(code);
+      return bank::SwapResult::kUnchanged;
+    }
+  return writer.SyncAndSwap();
 }
 
 }  // namespace tools

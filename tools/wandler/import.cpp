@@ -81,20 +81,28 @@ void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content
   out.last[static_cast<std::size_t>(file)] = reader.recordCounter;
 }
 
-ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress) {
+ImportedBank ImportFiles(const std::vector<std::string_view>& contents, ImportProgress* progress,
+                         const RecordsOfAFile& takeRecords) {
   ImportedBank out;
-  // Room for the records a written exchange file of this size holds (about
-  // 2 500 bytes each), so the bank is not copied while it grows.
+  // Room for the records of the exchange text held at once (about 2 500
+  // bytes of text each: of the largest file when they are handed over,
+  // else of all), so the records are not copied while they grow.
   std::size_t bytes = 0;
-  for (const std::string& content : contents) bytes += content.size();
+  for (std::string_view content : contents)
+    bytes = takeRecords ? std::max(bytes, content.size()) : bytes + content.size();
   out.questions.reserve(bytes / 2400 * bank::kQuestionRecordSize);
   out.help.reserve(bytes / 2400 * bank::kHelpRecordSize);
   bank::ExchangeReader reader = bank::MakeExchangeReader();
   int file = 0;
-  for (const std::string& content : contents) {
+  for (std::string_view content : contents) {
     if (++file > bank::kMaxExchangeFiles) break;
     ImportFile(reader, file, content, out, progress);
     if (out.parameterError) break;
+    if (takeRecords) {
+      takeRecords(out.questions, out.help);
+      out.questions.clear();
+      out.help.clear();
+    }
   }
   return out;
 }

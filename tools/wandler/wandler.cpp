@@ -10,6 +10,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/handover.h"
+#include "services/largefile.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
 
@@ -99,19 +100,20 @@ std::string ControlFaultText(const bank::ControlFault& fault) {
 
 // The check of every file before anything changes.  Returns the contents
 // of the files that passed, in order; a failing file ends the program.
-std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
-  std::vector<std::string> contents;
+std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context) {
+  std::vector<services::FileBytes> contents;
   int passed = 0;
   for (int k = 1; k <= fileCount; ++k) {
     const std::string name = bank::ExchangeFileName(k);
     context = ErrorContext::kChecking;
-    std::optional<std::string> content = services::ReadWholeFile(name);
-    if (!content) throw services::FileError{services::LastErrorCode()};
-    bank::FileCheck check = CheckExchangeText(*content);
+    std::optional<services::FileBytes> bytes = services::ReadLargeFile(name);
+    if (!bytes) throw services::FileError{services::LastErrorCode()};
+    const std::string_view content = bytes->View();
+    bank::FileCheck check = CheckExchangeText(content);
     if (check.result == bank::FileCheckResult::kNoRecordStart) {
       PrintAt("FEHLER ! DER DATENSATZANFANG IST NICHT KORREKT. PRÜFEN SIE BITTE DIE DATEI "_cp, 12, 5, 15);
       PrintAt("         '" + name + "' UND SETZEN DAS ZEICHEN '#' AN DIE 1.STELLE !", 13, 5, 15);
-      PrintAt(FirstLineText(*content), 15, 5, 15);
+      PrintAt(FirstLineText(content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
@@ -121,7 +123,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     PrintAt(name + " ", 23, 54, 143);
     if (check.result == bank::FileCheckResult::kControlMismatch) {
       PrintAt(Repeat("┼"_cp, 160), 23, 1, 1);
-      PrintAt(ControlFaultText(bank::LocateControlFault(*content)), 24, 5, 79);
+      PrintAt(ControlFaultText(bank::LocateControlFault(content)), 24, 5, 79);
       PrintAt(" STEUERZEICHEN-FEHLER IN DATEI: '" + name + "'          - TASTE DRÜCKEN - "_cp, 25, 5, 79);
       PrintAt("- TASTE DRÜCKEN -"_cp, 25, 59, 207);
       Bell();
@@ -134,7 +136,7 @@ std::vector<std::string> CheckFiles(int fileCount, ErrorContext& context) {
     console::PrintText("STEUERZEICHEN - O.K.   '" + name + "'" + " ENTHÄLT "_cp +
                            services::NumberText(check.records()) + " " + "DATENSÄTZE"_cp,
                        true);
-    contents.push_back(std::move(*content));
+    contents.push_back(std::move(*bytes));
   }
   context = ErrorContext::kGeneral;
   return contents;
@@ -153,10 +155,12 @@ void ShowParameterError(const ImportedBank& imported) {
   console::SetExitMessage(message.substr(1));
 }
 
-// The new bank, and the new topic table unless there is none to rewrite.
+// The new bank, and the new topic table unless there is none to rewrite
+// (files 0, 1 and 2 of the swap).
 std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
   return bank::BankSwapFiles(kNewQuestionFile, kNewHelpFile, withTopicTable ? kNewTopicFile : "");
 }
+constexpr std::size_t kQuestionsOfTheSwap = 0, kHelpOfTheSwap = 1, kTopicTableOfTheSwap = 2;
 
 // The new bank could not be written (a full disk), or a rename of the swap
 // failed (the swap record stays, and the next start of a program finishes
@@ -178,21 +182,23 @@ void ShowSwapFailure(bank::SwapResult swap, int code) {
                           bankState.substr(0, bankState.size() - 1));
 }
 
-// Writes the complete new bank beside the old one and puts it in place
-// together with the rewritten topic table.  Without a topic table the bank
-// alone is put in place, then the message.
-void PutBankInPlace(const ImportedBank& imported, int fileCount) {
+bool TopicTablePresent() {
+  return services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
+}
+
+// The writer of the new bank (the rewritten topic table too when withTable)
+// got the records of the import; adds the topic table and puts the new bank
+// in place.  Without a topic table the bank alone is put in place, then the
+// message.
+void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, tools::BankWriter& newBank) {
   tools::RequireWritableBank();
   PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
-  const bool withTable = services::FileExists(bank::kTopicFile) && services::FileSizeByName(bank::kTopicFile) > 0;
-  std::string table;
   if (withTable) {
     std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
     if (!current) throw services::FileError{services::LastErrorCode()};
-    table = NewTopicTable(*current, fileCount, imported);
+    newBank.Append(kTopicTableOfTheSwap, NewTopicTable(*current, fileCount, imported));
   }
-  const bank::SwapResult swap =
-      tools::WriteAndSwapBank(NewBankFiles(withTable), {imported.questions, imported.help, table});
+  const bank::SwapResult swap = newBank.SyncAndSwap();
   if (swap != bank::SwapResult::kDone) {
     const int code = services::LastErrorCode();
     ShowSwapFailure(swap, code);
@@ -233,15 +239,24 @@ int RunWandler() {
     int fileCount = 0;
     for (int k = 1; k <= bank::kMaxExchangeFiles; ++k)
       if (services::FileExists(bank::ExchangeFileName(k))) ++fileCount;
-    std::vector<std::string> contents = CheckFiles(fileCount, context);
+    const std::vector<services::FileBytes> files = CheckFiles(fileCount, context);
+    std::vector<std::string_view> contents;
+    for (const services::FileBytes& file : files) contents.push_back(file.View());
     // Nothing has changed on disk up to here.
     if (fileCount == 0) {
       console::ClearScreen();
       services::StartKonfig();
     }
     bank::RemoveNewBankFiles(NewBankFiles(true));
+    // The new bank goes to disk file by file during the import, under the
+    // tool's names; the bank itself changes only with the swap.
+    const bool withTable = TopicTablePresent();
+    tools::BankWriter newBank(NewBankFiles(withTable));
     ScreenProgress progress;
-    ImportedBank imported = ImportFiles(contents, &progress);
+    ImportedBank imported = ImportFiles(contents, &progress, [&](std::string_view questions, std::string_view help) {
+      newBank.Append(kQuestionsOfTheSwap, questions);
+      newBank.Append(kHelpOfTheSwap, help);
+    });
     if (imported.parameterError) {
       // The old bank stays as it is; the user repairs the file and runs
       // the import again.
@@ -251,11 +266,12 @@ int RunWandler() {
     if (imported.records > kMaxImportedRecords) {
       PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
       PrintAt(" ACHTUNG! MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT. "_cp, 23, 1, 79);
+      newBank.Discard();
       tools::WaitForAnyKey();
       console::ClearScreen();
       services::StartKonfig();
     }
-    PutBankInPlace(imported, fileCount);
+    PutBankInPlace(imported, fileCount, withTable, newBank);
   } catch (const services::FileError&) {
     return Trap(context);
   }

@@ -9,6 +9,7 @@
 // is also left on the terminal after the stop.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,10 @@ inline constexpr int kMaxImportedRecords = 9999;
 
 // A bank imported in memory from a run of exchange files.
 struct ImportedBank {
-  std::string questions;  // FRAGEN.DAX: the stored records back to back
-  std::string help;       // HELP.DAX, record for record
+  // FRAGEN.DAX: the stored records back to back (those not handed over,
+  // see ImportFiles)
+  std::string questions;
+  std::string help;  // HELP.DAX, record for record
   // First and last question number of the records of file k (1..16); both
   // 0 for a file not imported.
   std::array<int, bank::kMaxExchangeFiles + 1> first{}, last{};
@@ -74,8 +77,13 @@ class ImportProgress {
 void ImportFile(bank::ExchangeReader& reader, int file, std::string_view content, ImportedBank& out,
                 ImportProgress* progress);
 // Imports the contents of THEMA1.ASC, THEMA2.ASC, ... in order; stops at the
-// first parameter error.
-ImportedBank ImportFiles(const std::vector<std::string>& contents, ImportProgress* progress = nullptr);
+// first parameter error.  With takeRecords, the FRAGEN.DAX and HELP.DAX
+// bytes of each file are handed over as soon as the file is imported and
+// are then dropped from the result: a large import holds the records of
+// one file at a time, and they can go to disk while the next file is read.
+using RecordsOfAFile = std::function<void(std::string_view questions, std::string_view help)>;
+ImportedBank ImportFiles(const std::vector<std::string_view>& contents, ImportProgress* progress = nullptr,
+                         const RecordsOfAFile& takeRecords = {});
 
 // The new THEMEN.DAX for an imported run of fileCount files: the titles of
 // the current table (its first 16 lines), replaced by "THEMA1", "THEMA2",
