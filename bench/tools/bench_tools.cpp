@@ -88,7 +88,8 @@ int main() {
   const std::string fragen = dir.Read("FRAGEN.DAX"), help = dir.Read("HELP.DAX");
 
   int status = 0;
-  status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status;
+  // Each program hands over to konfig at its end; the last ESC ends that.
+  status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\nEsc\n").status;
   std::size_t bytes = 0;
   for (int n = 1; n <= kTopics; ++n) bytes += dir.Read(bank::ExchangeFileName(n)).size();
   auto copy = [&] {
@@ -98,10 +99,10 @@ int main() {
     });
   };
   auto exportRun = [&] {
-    return bench::Seconds([&] { status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\n").status; });
+    return bench::Seconds([&] { status |= testsupport::RunScripted("ascii", dir, "F1\nEnter\nEsc\nEsc\n").status; });
   };
   auto importRun = [&] {
-    return bench::Seconds([&] { status |= testsupport::RunScripted("wandler", dir, "Enter\nEnter\n").status; });
+    return bench::Seconds([&] { status |= testsupport::RunScripted("wandler", dir, "Enter\nEnter\nEsc\n").status; });
   };
   const bench::Pair exportTimes = bench::Interleaved(kRepeats, exportRun, copy);
   const bench::Pair importTimes = bench::Interleaved(kRepeats, importRun, copy);
