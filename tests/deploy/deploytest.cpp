@@ -9,6 +9,7 @@
 
 #include "bank/linefiles.h"
 #include "bank/records.h"
+#include "serverharness.h"
 #include "services/cp437.h"
 #include "services/filecrpt.h"
 #include "services/files.h"
@@ -131,6 +132,37 @@ void ExpectExamLogged(const testsupport::RunResult& run, const testsupport::Temp
   EXPECT_EQ(services::TrimRight(line.substr(0, 11)), "Prüfer"_cp);
   EXPECT_EQ(line.substr(56, 2), " 2");   // two questions
   EXPECT_EQ(line.substr(84, 3), " 0 ");  // no error
+}
+
+void ExpectPageAndTrainerServed(const std::string& server, const std::string& programs,
+                                const testsupport::TempDir& dir) {
+  webtest::ServerProcess web(dir.Path(), {}, {}, server);
+  ASSERT_NE(web.Port(), 0) << web.Log();
+  const std::string built = std::string(SAPIENTRON_BUILD_DIR) + "/bin/web/";
+  for (const auto& [target, file] : std::vector<std::pair<std::string, std::string>>{
+           {"/", "index.html"}, {"/sapientron.js", "sapientron.js"}, {"/xterm.js", "xterm.js"},
+           {"/addon-image.js", "addon-image.js"}}) {
+    const auto [status, body] = webtest::Get(web.Port(), target);
+    EXPECT_EQ(status, 200) << target;
+    const auto expected = services::ReadWholeFile(built + file);
+    ASSERT_TRUE(expected && !expected->empty()) << file;
+    EXPECT_EQ(body, *expected) << target;
+  }
+
+  // The title picture (in half blocks, as this client answers no query of
+  // the viewer) waits for a key, then the main menu comes.
+  webtest::Client page;
+  ASSERT_TRUE(page.Connect(web.Port(), "http://127.0.0.1:" + std::to_string(web.Port()))) << web.Log();
+  ASSERT_TRUE(web.WaitForLog("Sitzung begonnen: sapi_5a, Prozess ")) << web.Log();
+  ASSERT_TRUE(page.WaitFor("▀▀▀▀▀▀▀▀")) << page.Output();
+  ASSERT_TRUE(page.Send(" "));
+  EXPECT_TRUE(page.WaitFor("MENÜAUSWAHL")) << page.Output();
+  const std::string log = web.Log();
+  const auto at = log.find("Prozess ");
+  const std::string trainer = "/proc/" + std::to_string(std::atoi(log.c_str() + at + 8)) + "/exe";
+  EXPECT_EQ(fs::read_symlink(trainer), fs::canonical(programs + "/sapi_5a"));
+  page.Close();
+  EXPECT_EQ(web.Stop(), 0) << web.Log();
 }
 
 }  // namespace deploytest

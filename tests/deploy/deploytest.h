@@ -1,6 +1,6 @@
 // Helpers of the deployment tests: commands run with their output kept, a
-// suite installed into a scratch prefix, and one exam sat in an
-// installation.
+// suite installed into a scratch prefix, one exam sat in an installation,
+// and the installation served to a browser.
 #pragma once
 #include <map>
 #include <string>
@@ -49,5 +49,12 @@ testsupport::RunResult SitExam(const std::string& trainer, const testsupport::Te
 // Checks what SitExam must leave: the main screen, the evaluation, and
 // the exam's one line in the results log of dir.
 void ExpectExamLogged(const testsupport::RunResult& run, const testsupport::TempDir& dir);
+
+// Starts the browser front end through server (an installed command) in
+// the installation dir and checks what a browser gets there: the page's
+// files as the build made them, and a session of the trainer installed in
+// programs, up to its main menu.  The server ends at SIGTERM with status 0.
+void ExpectPageAndTrainerServed(const std::string& server, const std::string& programs,
+                                const testsupport::TempDir& dir);
 
 }  // namespace deploytest

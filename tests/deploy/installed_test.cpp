@@ -1,7 +1,8 @@
 // The programs away from their data: refused outside an installation,
 // child programs found beside the running program first; the suite
-// installed with `cmake --install` into a scratch prefix, and installations
-// made there by sapientron-neu.
+// installed with `cmake --install` into a scratch prefix, installations
+// made there by sapientron-neu and served to a browser by the installed
+// sapientron-web.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -94,14 +95,28 @@ class InstalledSuite : public ::testing::Test {
 
 TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirPlaces) {
   const fs::path root = Root();
-  const std::vector<std::pair<std::string, std::string>> commands = {
+  std::vector<std::pair<std::string, std::string>> commands = {
       {"sapi_5a", "sapi_5a"},           {"sapientron-klausur", "klausur"}, {"sapientron-ascii", "ascii"},
       {"sapientron-wandler", "wandler"}, {"sapientron-fueger", "fueger"},   {"sapientron-savga", "savga"},
       {"sapientron-konfig", "konfig"},   {"sapientron-austausch", "austausch"},
       {"sapientron-neu", "sapientron-neu"}};
+  if (SAPIENTRON_WEB_INSTALLED) commands.emplace_back("sapientron-web", "sapientron-web");
   std::set<std::string> programs;
-  for (auto& e : fs::directory_iterator(root / "lib/sapientron")) programs.insert(e.path().filename());
+  for (auto& e : fs::directory_iterator(root / "lib/sapientron"))
+    if (!e.is_directory()) programs.insert(e.path().filename());
   EXPECT_EQ(programs.size(), commands.size());
+  // The page beside the server, every file of it as the build made it; or,
+  // built without its page, no server at all.
+  const fs::path page = root / "lib/sapientron/web";
+  if (SAPIENTRON_WEB_INSTALLED) {
+    const auto built = Contents(std::string(SAPIENTRON_BUILD_DIR) + "/bin/web");
+    EXPECT_GE(built.size(), 7u);
+    ASSERT_TRUE(fs::is_directory(page));
+    EXPECT_EQ(Contents(page), built);
+  } else {
+    for (const fs::path& path : {page, root / "bin/sapientron-web", root / "share/man/man1/sapientron-web.1.gz"})
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  }
   for (const auto& [command, program] : commands) {
     const fs::path link = root / "bin" / command;
     EXPECT_TRUE(fs::is_symlink(link)) << command;
@@ -137,6 +152,13 @@ TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
   EXPECT_TRUE(run.screens[0].Contains("Demo-Installation"));
   for (auto& e : fs::directory_iterator(inst.Path()))
     EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
+}
+
+TEST_F(InstalledSuite, TheBrowserFrontEndStartedFromBinServesANewDemoInstallation) {
+  if (!SAPIENTRON_WEB_INSTALLED) GTEST_SKIP() << "built without the page of sapientron-web";
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo"}).status, 0);
+  deploytest::ExpectPageAndTrainerServed(Root() + "/bin/sapientron-web", Root() + "/lib/sapientron", inst);
 }
 
 // A group the test may give files to other than its own: any but the

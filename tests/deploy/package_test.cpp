@@ -78,12 +78,19 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
                            "/usr/share/sapientron/demo/FRAGEN.DAX", "/usr/share/doc/sapientron/README.md",
                            "/usr/share/man/man1/sapientron-neu.1.gz"})
     EXPECT_TRUE(fs::exists(root.Path() + path)) << path;
+  // The browser front end, when it was built with its page.
+  for (const char* path : {"/usr/bin/sapientron-web", "/usr/lib/sapientron/sapientron-web",
+                           "/usr/lib/sapientron/web/index.html", "/usr/lib/sapientron/web/xterm.js",
+                           "/usr/share/man/man1/sapientron-web.1.gz"})
+    EXPECT_EQ(fs::exists(root.Path() + path), SAPIENTRON_WEB_INSTALLED != 0) << path;
 
   TempDir inst;
   auto made = deploytest::CreateInstallation(root.File("usr"), inst.Path(), {"--demo"});
   ASSERT_EQ(made.status, 0) << made.err;
   auto run = deploytest::SitExam(root.File("usr/bin/sapi_5a"), inst);
   deploytest::ExpectExamLogged(run, inst);
+  if (SAPIENTRON_WEB_INSTALLED)
+    deploytest::ExpectPageAndTrainerServed(root.File("usr/bin/sapientron-web"), root.File("usr/lib/sapientron"), inst);
 
   auto removed = with({"-r", "sapientron"});
   ASSERT_EQ(removed.status, 0) << removed.out << removed.err;

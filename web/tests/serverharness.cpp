@@ -34,11 +34,10 @@ void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>
 }  // namespace
 
 ServerProcess::ServerProcess(const std::string& dir, std::vector<std::string> args,
-                             const std::map<std::string, std::string>& env) {
+                             const std::map<std::string, std::string>& env, const std::string& server) {
   static int counter = 0;
   logFile_ = "/tmp/sapientron-web-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log";
-  std::string server = testsupport::BinDir() + "/sapientron-web";
-  args.insert(args.begin(), {server, "--listen", "127.0.0.1:0"});
+  args.insert(args.begin(), {server.empty() ? testsupport::BinDir() + "/sapientron-web" : server, "--listen", "127.0.0.1:0"});
   int out[2];
   if (::pipe(out) != 0) return;
   pid_ = ::fork();

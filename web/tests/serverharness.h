@@ -10,12 +10,13 @@
 
 namespace webtest {
 
-// build/bin/sapientron-web started in dir with args (plus --listen on a
-// free port of 127.0.0.1) and extra environment variables.
+// A server started in dir with args (plus --listen on a free port of
+// 127.0.0.1) and extra environment variables: build/bin/sapientron-web, or
+// the one at the path server (an installed copy, a command link to it).
 class ServerProcess {
  public:
   ServerProcess(const std::string& dir, std::vector<std::string> args,
-                const std::map<std::string, std::string>& env = {});
+                const std::map<std::string, std::string>& env = {}, const std::string& server = "");
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
