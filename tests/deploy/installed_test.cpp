@@ -113,6 +113,11 @@ TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirP
     EXPECT_GE(built.size(), 7u);
     ASSERT_TRUE(fs::is_directory(page));
     EXPECT_EQ(Contents(page), built);
+    // The terminal widget is shipped with its licences.
+    for (const char* widget : {"xterm", "addon-webgl", "addon-image"})
+      EXPECT_NE(ReadFile(root / "share/doc/sapientron/licences" / (std::string(widget) + ".LICENSE")).find("MIT"),
+                std::string::npos)
+          << widget;
   } else {
     for (const fs::path& path : {page, root / "bin/sapientron-web", root / "share/man/man1/sapientron-web.1.gz"})
       EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
