@@ -1,10 +1,20 @@
 #include "viewer/vga.h"
 
-#include "viewer/setvideo.h"
+#include <sys/mman.h>
 
 #include <algorithm>
 
+#include "viewer/setvideo.h"
+
 namespace viewer {
+
+void* MapZeroedPages(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void UnmapPages(void* pages, std::size_t bytes) { ::munmap(pages, bytes); }
 
 VgaCard::VgaCard() {
   for (auto& p : planes) p.resize(kPlaneBytes);
