@@ -98,11 +98,13 @@ class RunLengthReader {
       // otherwise reload it after every byte stored.
       std::size_t at = at_;
       while (done < count && at + 2 <= have_) {
-        const std::uint8_t b = buffer_[at];
-        const bool run = b >= 193;
-        const std::uint8_t value = run ? buffer_[at + 1] : b;
-        const std::size_t length = run ? b - 192u : 1u;
-        at += run ? 2 : 1;
+        // In arithmetic, not in conditions, which the compiler turns into
+        // branches again.
+        const unsigned b = buffer_[at], next = buffer_[at + 1];
+        const unsigned run = b >= 193 ? 1u : 0u, all = 0u - run;
+        const auto value = static_cast<std::uint8_t>(b ^ ((b ^ next) & all));
+        const std::size_t length = 1 + ((b - 193) & all);
+        at += 1 + run;
         std::memset(out + done, value, 16);
         const std::size_t fits = std::min(length, count - done);
         if (fits > 16) std::memset(out + done + 16, value, fits - 16);
