@@ -23,7 +23,7 @@ void Install(std::unique_ptr<Backend> backend) {
   auto& s = State();
   s.backend.reset();
   // Made afresh in place: assigning a new state would build the whole of
-  // it (screen and save slots, some 40 KiB) on the stack first and copy it.
+  // it on the stack first and copy it.
   std::destroy_at(&s);
   ::new (static_cast<void*>(&s)) detail::ConsoleState;
   s.backend = std::move(backend);
