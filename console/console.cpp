@@ -327,7 +327,10 @@ int ScreenAttrAt(int row, int col) { return State().screen[static_cast<std::size
 
 void SaveScreen(int slot) {
   assert(slot >= 1 && slot <= 7);
-  if (slot >= 1 && slot <= 7) State().slots[static_cast<std::size_t>(slot)] = State().screen;
+  if (slot < 1 || slot > 7) return;
+  auto& s = State().slots[static_cast<std::size_t>(slot)];
+  if (!s) s = std::make_unique<ScreenImage>();
+  *s = State().screen;
 }
 
 void RestoreScreen(int slot) {

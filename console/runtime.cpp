@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <new>
 
 #include "console/scripted.h"
 #include "console/state.h"
@@ -20,7 +22,10 @@ using detail::State;
 void Install(std::unique_ptr<Backend> backend) {
   auto& s = State();
   s.backend.reset();
-  s = detail::ConsoleState{};
+  // Made afresh in place: assigning a new state would build the whole of
+  // it on the stack first and copy it.
+  std::destroy_at(&s);
+  ::new (static_cast<void*>(&s)) detail::ConsoleState;
   s.backend = std::move(backend);
 }
 

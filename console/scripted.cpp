@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 #include "console/spawn.h"
 #include "console/state.h"
@@ -69,10 +69,14 @@ bool NameToKey(const std::string& name, KeyEvent& ev) {
 
 ScriptParse ParseKeyScript(const std::string& text) {
   ScriptParse out;
-  std::istringstream in(text);
-  std::string raw;
+  // Lines as getline gives them, without a string stream: every scripted
+  // run parses its keys, and the first stream of a program sets up the
+  // locale machinery, which costs more than the whole parse.
   int lineNo = 0;
-  while (std::getline(in, raw)) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string raw = text.substr(at, end - at);
+    at = end + 1;
     ++lineNo;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = Trim(raw);

@@ -2,7 +2,6 @@
 #pragma once
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,9 @@ struct ConsoleState {
   bool cursorVisible = true;
   int shapeStart = 6, shapeStop = 7;
   int fg = 7, bg = 0;
-  std::array<std::optional<ScreenImage>, 8> slots{};
+  // Kept apart from the state: a program that never saves a screen does
+  // not fault in 32 KiB of slots when the state is made.
+  std::array<std::unique_ptr<ScreenImage>, 8> slots{};
   ClockState clock;
   PickLayout pick;
   DisplayConfig config;

@@ -74,7 +74,11 @@ class RunLengthReader {
     return true;
   }
 
-  // Decodes up to count bytes into out; fewer only where the data ends.
+  // Read may write this many bytes beyond count (scratch for the caller).
+  static constexpr std::size_t kSlack = 16;
+
+  // Decodes up to count bytes into out, which has room for count + kSlack
+  // bytes; fewer only where the data ends.
   std::size_t Read(std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
@@ -86,12 +90,41 @@ class RunLengthReader {
         continue;
       }
       if (at_ == have_ && !Refill()) break;
-      // Literal bytes straight from the buffer up to the next run.
-      while (done < count && at_ < have_ && buffer_[at_] < 193) out[done++] = buffer_[at_++];
+      // Whole codes while the buffer holds both bytes of a run.  Literal
+      // bytes and runs follow each other at random in a picture, so a code
+      // is taken without a branch on it: its value goes down 16 times (the
+      // rest of a longer run after that) and the output moves on by its
+      // length.  The buffer position is a local, as the compiler would
+      // otherwise reload it after every byte stored.
+      std::size_t at = at_;
+      while (done < count && at + 2 <= have_) {
+        // In arithmetic, not in conditions, which the compiler turns into
+        // branches again.
+        const unsigned b = buffer_[at], next = buffer_[at + 1];
+        const unsigned run = b >= 193 ? 1u : 0u, all = 0u - run;
+        const auto value = static_cast<std::uint8_t>(b ^ ((b ^ next) & all));
+        const std::size_t length = 1 + ((b - 193) & all);
+        at += 1 + run;
+        std::memset(out + done, value, 16);
+        const std::size_t fits = std::min(length, count - done);
+        if (fits > 16) std::memset(out + done + 16, value, fits - 16);
+        if (length > fits) {
+          runLeft_ = static_cast<int>(length - fits);
+          runValue_ = value;
+        }
+        done += fits;
+      }
+      at_ = at;
       if (done == count || at_ == have_) continue;
-      const int length = buffer_[at_++] - 192;
+      // One byte left in the buffer: a literal, or a run whose value comes
+      // with the next piece of the file.
+      const std::uint8_t b = buffer_[at_++];
+      if (b < 193) {
+        out[done++] = b;
+        continue;
+      }
       if (!Raw(runValue_)) break;
-      runLeft_ = length;
+      runLeft_ = b - 192;
     }
     produced_ += static_cast<std::int64_t>(done);
     return done;
@@ -140,10 +173,11 @@ void DrawPlanar(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
   const int whole = shown > 0 && width < 8 * shown ? shown - 1 : shown;
   const std::uint8_t lastMask =
       whole < shown ? static_cast<std::uint8_t>(0xFF << (8 - (width - 8 * (shown - 1)))) : std::uint8_t{0xFF};
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
+  const std::size_t lineBytes = static_cast<std::size_t>(bytesPerLine);
+  std::vector<std::uint8_t> line(lineBytes + RunLengthReader::kSlack);
   for (int y = 0; y <= lastLine; ++y)
     for (int p = 0; p < planes; ++p) {
-      const std::size_t got = in.Read(line.data(), line.size());
+      const std::size_t got = in.Read(line.data(), lineBytes);
       if (p <= 3 && y < screenLines && IsPlanar(card.mode) && shown > 0) {
         std::uint8_t* row = card.planes[static_cast<std::size_t>(p)].data() + y * kPlanarLineBytes;
         const int n = std::min(whole, static_cast<int>(got));
@@ -151,7 +185,7 @@ void DrawPlanar(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
         if (whole < shown && static_cast<int>(got) > whole)
           row[whole] = static_cast<std::uint8_t>((row[whole] & ~lastMask) | (line[static_cast<std::size_t>(whole)] & lastMask));
       }
-      if (got < line.size()) return;
+      if (got < lineBytes) return;
     }
 }
 
@@ -171,10 +205,11 @@ void DrawCga(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
 // over the four planes as chain-4 addressing does.
 void DrawLinear(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
   const int bytesPerLine = h.BytesPerLine(), lines = h.Height();
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
+  const std::size_t lineBytes = static_cast<std::size_t>(bytesPerLine);
+  std::vector<std::uint8_t> line(lineBytes + RunLengthReader::kSlack);
   const bool linear = card.mode == VideoMode::kVga320x200x256;
   for (int y = 0; y < lines; ++y) {
-    const std::size_t got = in.Read(line.data(), line.size());
+    const std::size_t got = in.Read(line.data(), lineBytes);
     if (linear && y < 200) {
       // 320 is a multiple of 4: pixel x of line y lies in plane x mod 4.
       const int n = std::min(static_cast<int>(got), 320);
@@ -183,7 +218,7 @@ void DrawLinear(VgaCard& card, RunLengthReader& in, const PcxHeader& h) {
                                  card.planes[2].data() + base, card.planes[3].data() + base};
       for (int x = 0; x < n; ++x) planes[x & 3][x >> 2] = line[static_cast<std::size_t>(x)];
     }
-    if (got < line.size()) return;
+    if (got < lineBytes) return;
   }
 }
 

@@ -1,10 +1,21 @@
 #include "viewer/vga.h"
 
-#include "viewer/setvideo.h"
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "viewer/setvideo.h"
 
 namespace viewer {
+
+void* MapZeroedPages(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void UnmapPages(void* pages, std::size_t bytes) { ::munmap(pages, bytes); }
 
 VgaCard::VgaCard() {
   for (auto& p : planes) p.resize(kPlaneBytes);
@@ -58,52 +69,59 @@ void VisibleRows(const VgaCard& card, int firstRow, int rowCount, std::uint8_t* 
   if (firstRow < 0) firstRow = 0;
   if (rowCount > g.height - firstRow) rowCount = g.height - firstRow;
   if (rowCount <= 0) return;
-  // Each colour number's final colour, worked out once.
+  // Each colour number's final colour, worked out once, with a spare fourth
+  // byte: a pixel goes down as one 4-byte store, its spare byte overwritten
+  // by the next pixel.  A row is built in a buffer with room for the last
+  // spare byte and copied out whole.
   const bool direct = card.mode == VideoMode::kVga320x200x256;
-  std::array<std::array<std::uint8_t, 3>, 256> lookup{};
+  std::array<std::array<std::uint8_t, 4>, 256> lookup{};
   for (int v = 0; v < 256; ++v) {
     int reg = direct ? v : card.paletteRegisters[static_cast<std::size_t>(v & 15)] & 63;
     const auto& c = card.colourRegisters[static_cast<std::size_t>(reg)];
-    lookup[static_cast<std::size_t>(v)] = {Scale6To8(c[0]), Scale6To8(c[1]), Scale6To8(c[2])};
+    lookup[static_cast<std::size_t>(v)] = {Scale6To8(c[0]), Scale6To8(c[1]), Scale6To8(c[2]), 0};
   }
-  std::uint8_t* dst = out;
+  constexpr int kWidestMode = 640;
+  std::array<std::uint8_t, 3 * kWidestMode + 1> row;
+  std::uint8_t* dst = row.data();
   auto put = [&dst, &lookup](int value) {
-    const auto& c = lookup[static_cast<std::size_t>(value)];
-    dst[0] = c[0];
-    dst[1] = c[1];
-    dst[2] = c[2];
+    std::memcpy(dst, lookup[static_cast<std::size_t>(value)].data(), 4);
     dst += 3;
   };
-  if (IsPlanar(card.mode)) {
-    // Eight pixels from the same byte of the four planes at a time: each
-    // plane byte spread to one bit in each of eight nibbles, leftmost
-    // pixel in the lowest nibble.
-    static const std::array<std::uint32_t, 256> kSpread = [] {
-      std::array<std::uint32_t, 256> t{};
-      for (int b = 0; b < 256; ++b)
-        for (int k = 0; k < 8; ++k)
-          if (b & (0x80 >> k)) t[static_cast<std::size_t>(b)] |= 1u << (4 * k);
-      return t;
-    }();
-    const std::uint8_t *p0 = card.planes[0].data(), *p1 = card.planes[1].data(), *p2 = card.planes[2].data(),
-                       *p3 = card.planes[3].data();
-    const int end = (firstRow + rowCount) * kPlanarLineBytes;
-    for (int offset = firstRow * kPlanarLineBytes; offset < end; ++offset) {
-      std::uint32_t word = kSpread[p0[offset]] | (kSpread[p1[offset]] << 1) | (kSpread[p2[offset]] << 2) |
-                           (kSpread[p3[offset]] << 3);
-      for (int k = 0; k < 8; ++k, word >>= 4) put(static_cast<int>(word & 15));
-    }
-  } else if (direct) {
-    // Chain-4: pixel x of a 320-pixel line lies in plane x mod 4.
-    for (int y = firstRow; y < firstRow + rowCount; ++y) {
+  // Eight pixels from the same byte of the four planes at a time: each
+  // plane byte spread to one bit in each of eight nibbles, leftmost pixel
+  // in the lowest nibble.
+  static const std::array<std::uint32_t, 256> kSpread = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k)
+        if (b & (0x80 >> k)) t[static_cast<std::size_t>(b)] |= 1u << (4 * k);
+    return t;
+  }();
+  const std::uint8_t *p0 = card.planes[0].data(), *p1 = card.planes[1].data(), *p2 = card.planes[2].data(),
+                     *p3 = card.planes[3].data();
+  const std::size_t rowBytes = static_cast<std::size_t>(3 * g.width);
+  for (int y = firstRow; y < firstRow + rowCount; ++y, out += rowBytes) {
+    dst = row.data();
+    if (IsPlanar(card.mode)) {
+      const int end = (y + 1) * kPlanarLineBytes;
+      for (int offset = y * kPlanarLineBytes; offset < end; ++offset) {
+        std::uint32_t word = kSpread[p0[offset]] | (kSpread[p1[offset]] << 1) | (kSpread[p2[offset]] << 2) |
+                             (kSpread[p3[offset]] << 3);
+        for (int k = 0; k < 8; ++k, word >>= 4) put(static_cast<int>(word & 15));
+      }
+    } else if (direct) {
+      // Chain-4: pixel x of a 320-pixel line lies in plane x mod 4.
       const std::size_t base = static_cast<std::size_t>(y * 80);
-      const std::uint8_t* planes[4] = {card.planes[0].data() + base, card.planes[1].data() + base,
-                                       card.planes[2].data() + base, card.planes[3].data() + base};
-      for (int x = 0; x < 320; ++x) put(planes[x & 3][x >> 2]);
-    }
-  } else {
-    for (int y = firstRow; y < firstRow + rowCount; ++y)
+      for (std::size_t i = base; i < base + 80; ++i) {
+        put(p0[i]);
+        put(p1[i]);
+        put(p2[i]);
+        put(p3[i]);
+      }
+    } else {
       for (int x = 0; x < g.width; ++x) put(PixelValue(card, x, y));
+    }
+    std::memcpy(out, row.data(), rowBytes);
   }
 }
 

@@ -7,7 +7,7 @@
 // mode, so no header, however absurd, can write past the screen.
 #pragma once
 #include <array>
-#include <cstdlib>
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <cstdint>
@@ -69,19 +69,20 @@ struct RgbImage {
 
 // Display memory comes zeroed from the system and is not cleared again by
 // hand: a picture touches only the pages it draws on (a viewer that starts
-// for every picture need not fault in all 288 KiB of them).
+// for every picture need not fault in all 288 KiB of them).  It is mapped
+// straight from the system: the heap clears by hand any of it that lies in
+// memory the program had been given before.
+void* MapZeroedPages(std::size_t bytes);
+void UnmapPages(void* pages, std::size_t bytes);
+
 template <class T>
 struct ZeroedMemory {
   using value_type = T;
   ZeroedMemory() = default;
   template <class U>
   ZeroedMemory(const ZeroedMemory<U>&) {}
-  T* allocate(std::size_t n) {
-    void* p = std::calloc(n, sizeof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t) { std::free(p); }
+  T* allocate(std::size_t n) { return static_cast<T*>(MapZeroedPages(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { UnmapPages(p, n * sizeof(T)); }
   // The bytes are zero already: value-initialising them writes nothing.
   template <class U>
   void construct(U*) {}

@@ -6,6 +6,8 @@
 // comparison taking turns; the baseline is the other program, and every
 // ratio is its median time over the viewer's.
 // Goals: at least 6 x ImageMagick and 1.5 x pcxtoppm for each picture.
+// Beside the ratios it prints the floor (a program that does nothing,
+// started the same way) and the viewer's work inside one process.
 // Run: build/bin/bench_viewer [runs]
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,6 +105,19 @@ int main(int argc, char** argv) {
     }
   }
   if (!haveNetpbm) std::printf("pcxtoppm is not installed: that comparison is skipped (NOT met)\n");
+
+  // What starting any program costs here, for judging the ratios: savga is
+  // linked statically, the baselines against shared libraries.
+  std::printf("\nprocess floor (a program that does nothing, started the same way), median of %d:\n", runs);
+  const bench::Pair floor = bench::Interleaved(
+      runs, [&] { return bench::RunProcess({testsupport::BinDir() + "/bench_empty_static"}, dir.Path()); },
+      [&] { return bench::RunProcess({testsupport::BinDir() + "/bench_empty_dynamic"}, dir.Path()); });
+  if (floor.a < 0) {
+    std::printf("bench_viewer: the empty program failed\n");
+    return 1;
+  }
+  std::printf("%-28s %12.2f ms\n%-28s %12.2f ms\n", "linked as savga", floor.a * 1000, "linked dynamically",
+              floor.b * 1000);
 
   // Where the viewer's time goes: decoding and the RGB picture inside one
   // process, without the start of a program.

@@ -37,6 +37,29 @@ TEST(KeyScript, UnknownLinesAreReportedWithTheirNumber) {
   EXPECT_NE(ParseKeyScript("Enter\nF11\n").error.find("line 2"), std::string::npos);
 }
 
+TEST(KeyScript, LinesEndAtANewlineOrAtTheEndOfTheText) {
+  struct Case {
+    const char* text;
+    std::size_t steps;
+    const char* error;  // the start of the error, or empty
+  } cases[] = {
+      {"", 0, ""},
+      {"Enter", 1, ""},
+      {"Enter\r\nEsc\r\n", 2, ""},
+      {"\n\nEnter\n\n", 1, ""},
+      {"text a\ntext", 1, "line 2:"},  // "text" without its blank is no line of text
+      {"Enter\n\n\nF11", 0, "line 4:"},
+      {"Enter\r\nF11\r\n", 0, "line 2:"},
+  };
+  for (const auto& c : cases) {
+    auto p = ParseKeyScript(c.text);
+    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.text << ": " << p.error;
+    if (*c.error == '\0') {
+      EXPECT_EQ(p.steps.size(), c.steps) << c.text;
+    }
+  }
+}
+
 TEST(KeyScript, RunningOutOfKeysEndsWithStatusThree) {
   Install(std::make_unique<ScriptedBackend>(ParseKeyScript("Esc\n").steps, 0));
   EXPECT_EQ(WaitKey(), 27);

@@ -230,6 +230,30 @@ TEST(RunLength, ByteValuesAroundTheRunMarker) {
   }
 }
 
+TEST(RunLength, CodesAtTheEndOfAPieceReadFromTheFileGoOnInTheNext) {
+  // The data is read in pieces of 16 KiB: the last byte of the first piece
+  // is data byte 16383.  Literal bytes up to the code under test.
+  constexpr std::size_t kPiece = 16384;
+  struct Case {
+    const char* what;
+    std::size_t literal;  // literal bytes before the codes
+    std::string codes;
+    std::vector<int> expected;  // the bytes from there on
+  } cases[] = {
+      {"a run marker as the last byte", kPiece - 1, Bytes({0xC5, 0x2A, 0x11}), {0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x11}},
+      {"a literal as the last byte", kPiece - 1, Bytes({0x33, 0xC2, 0x44, 0x12}), {0x33, 0x44, 0x44, 0x12}},
+      {"a run filling the last two bytes", kPiece - 2, Bytes({0xC3, 0x55, 0x13}), {0x55, 0x55, 0x55, 0x13}},
+  };
+  for (const auto& c : cases) {
+    std::string data;
+    for (std::size_t i = 0; i < c.literal; ++i) data.push_back(static_cast<char>(i % 192));
+    auto plane = PlaneZeroAfter(data + c.codes);
+    for (std::size_t i = c.literal - 3; i < c.literal; ++i) EXPECT_EQ(plane[i], i % 192) << c.what << ", byte " << i;
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(plane[c.literal + i], c.expected[i]) << c.what << ", byte " << c.literal + i;
+  }
+}
+
 TEST(RunLength, RunsGoOnAcrossPlaneAndScanLines) {
   HeaderFields f;
   f.planes = 2;
