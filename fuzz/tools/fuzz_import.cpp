@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     allPassed = allPassed && check.result == bank::FileCheckResult::kPassed;
     starts.push_back(check.satzanfang);
   }
-  wandler::ImportedBank imported = wandler::ImportFiles(parts);
+  wandler::ImportedBank imported = wandler::ImportFiles(std::vector<std::string_view>(parts.begin(), parts.end()));
   const std::size_t stored = imported.questions.size() / bank::kQuestionRecordSize;
   Require(imported.questions.size() % bank::kQuestionRecordSize == 0);
   Require(imported.help.size() == stored * bank::kHelpRecordSize);
