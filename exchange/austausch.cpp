@@ -190,8 +190,11 @@ int ExportResults(const Options& o, std::ostream& out) {
     return kRefused;
   }
   outcome = csv.written ? file.Commit() : WriteOutcome::kFailed;
-  out << csv.rows << " Sitzungen.\n";
-  if (csv.undated > 0) out << csv.undated << " Zeilen ohne gültiges Datum liegen außerhalb jedes Zeitraums.\n";
+  // The counts of a file that was not written whole would count only a part.
+  if (outcome == WriteOutcome::kWritten) {
+    out << csv.rows << " Sitzungen.\n";
+    if (csv.undated > 0) out << csv.undated << " Zeilen ohne gültiges Datum liegen außerhalb jedes Zeitraums.\n";
+  }
   return Written(outcome, o, out);
 }
 

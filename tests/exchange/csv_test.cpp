@@ -2,6 +2,7 @@
 // learner and date range; and the rule that an export replaces only files
 // it wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -238,6 +239,26 @@ TEST_F(ResultsCsv, StretchesGiveTheRowsOfTheWholeLog) {
     }
     EXPECT_GT(whole.rows, filter.name.empty() ? 400 : 10);
   }
+}
+
+// A CSV that cannot be written whole (the file size limit of the process
+// stops it after 1 MB, while the threads are still converting) is not put
+// in place: the export says so, ends, and leaves no file behind.
+TEST_F(ResultsCsv, ACsvThatCannotBeWrittenWholeIsNotPutInPlace) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit (util-linux) is missing";
+  WriteLog(100000);
+  const int status = viewertest::RunTool(
+      {"/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/timeout 60 /usr/bin/prlimit --fsize=1000000 \"$0\" ergebnisse noten.csv",
+       testsupport::BinDir() + "/austausch"},
+      dir_.File("report.txt"));
+  EXPECT_EQ(status, 1);
+  const std::string report = dir_.Read("report.txt");
+  EXPECT_NE(report.find("noten.csv konnte nicht geschrieben werden"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Sitzungen"), std::string::npos) << report;
+  std::vector<std::string> left;
+  for (const auto& [file, content] : exchangetest::Snapshot(dir_))
+    if (file != "MASTER.DAX" && file != "report.txt" && file != "read.py") left.push_back(file);
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST(DateKey, TwoDigitYearsAreTheYearsOfTheLog) {
