@@ -210,7 +210,7 @@ SwapResult SwapBank(const std::vector<SwapFile>& files) {
   }
   const std::string text = RecordText(plan);
   if (!services::WriteAll(record->Fd(), text) || ::fsync(record->Fd()) != 0) {
-    const int code = errno == ENOSPC ? services::kDiskFull : services::CodeFromErrno(errno);
+    const int code = services::CodeFromErrno(errno);
     services::RemoveFile(kSwapRecordFile);
     RemoveNewBankFiles(files);
     services::SetErrorCode(code);

@@ -97,7 +97,7 @@ bool AppendRecord(std::string_view file, std::string_view bytes, int recordSize)
     // A trailing partial record is replaced, not continued.
     ok = ::ftruncate(fd, at) == 0 && ::lseek(fd, at, SEEK_SET) == at && services::WriteAll(fd, bytes);
   }
-  if (!ok) services::SetErrorCode(errno == ENOSPC ? services::kDiskFull : services::CodeFromErrno(errno));
+  if (!ok) services::SetErrorCode(services::CodeFromErrno(errno));
   if (::close(fd) != 0 && ok) {
     services::SetErrorCode(services::CodeFromErrno(errno));
     ok = false;

@@ -45,7 +45,7 @@ WriteOutcome ExportFile::Open(std::string_view name, std::string_view mark, bool
 
 bool ExportFile::Write(std::string_view piece) {
   if (services::WriteAll(temp_.Fd(), piece)) return true;
-  services::SetErrorCode(errno == ENOSPC ? services::kDiskFull : services::CodeFromErrno(errno));
+  services::SetErrorCode(services::CodeFromErrno(errno));
   return false;
 }
 

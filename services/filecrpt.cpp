@@ -118,7 +118,7 @@ bool RewriteScrambled(const FileLock& lock, std::string_view plainTail, std::str
     ApplyKeyStream(oldStream, offset, buffer.data(), got);
     ApplyKeyStream(newStream, offset, buffer.data(), got);
     if (!WriteAll(temp.Fd(), std::string_view(buffer.data(), got))) {
-      SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+      SetErrorCode(CodeFromErrno(errno));
       return false;
     }
     offset += got;
@@ -126,7 +126,7 @@ bool RewriteScrambled(const FileLock& lock, std::string_view plainTail, std::str
   std::string tail(plainTail);
   ApplyKeyStream(newStream, oldLength, tail.data(), tail.size());
   if (!WriteAll(temp.Fd(), tail)) {
-    SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+    SetErrorCode(CodeFromErrno(errno));
     return false;
   }
   return temp.Commit();

@@ -279,7 +279,7 @@ void WriteText(int handle, std::string_view text) {
     SetErrorCode(kBufferTooSmall);
     return;
   }
-  if (!WriteAll(fd, text)) SetErrorCode(errno == ENOSPC ? kDiskFull : kDiskFull);
+  if (!WriteAll(fd, text)) SetErrorCode(kDiskFull);
 }
 
 void SeekFile(int handle, std::int32_t position) {
@@ -355,7 +355,7 @@ bool WriteReplacement(TempFile& temp, std::string_view name, std::string_view co
   SetErrorCode(0);
   if (!temp.Create(PathForWriting(name))) return false;
   if (!WriteAll(temp.Fd(), content)) {
-    SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+    SetErrorCode(CodeFromErrno(errno));
     temp.Discard();
     return false;
   }

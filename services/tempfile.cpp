@@ -97,7 +97,7 @@ bool TempFile::Create(const std::string& targetPath) {
     std::string name = stem + std::string(kRandomLength, 'X');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-      SetErrorCode(errno == ENOSPC ? kDiskFull : CodeFromErrno(errno));
+      SetErrorCode(CodeFromErrno(errno));
       return false;
     }
     // Between mkostemp and the lock a starting program may take the file
@@ -155,7 +155,7 @@ bool TempFile::Finish(bool sync) {
   int err = errno;
   if (!ok) {
     Discard();
-    SetErrorCode(err == ENOSPC ? kDiskFull : CodeFromErrno(err));
+    SetErrorCode(CodeFromErrno(err));
     return false;
   }
   // The lock goes with the descriptor, now that the name is the target's.

@@ -14,12 +14,6 @@
 
 namespace tools {
 
-namespace {
-
-int WriteErrorCode(int err) { return err == ENOSPC ? services::kDiskFull : services::CodeFromErrno(err); }
-
-}  // namespace
-
 std::string Repeat(std::string_view text, int count) {
   std::string out;
   out.reserve(text.size() * static_cast<std::size_t>(count > 0 ? count : 0));
@@ -106,7 +100,7 @@ void BankWriter::Discard() {
 
 bool BankWriter::Fail(int err) {
   failed_ = true;
-  code_ = WriteErrorCode(err);
+  code_ = services::CodeFromErrno(err);
   services::SetErrorCode(code_);
   return false;
 }
@@ -115,9 +109,7 @@ bank::SwapResult WriteAndSwapBank(const std::vector<bank::SwapFile>& files, cons
   BankWriter writer(files);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (i >= contents.size() || !writer.Append(i, contents[i])) {
-      const int code = services::LastErrorCode();
-      writer.Discard();
-      services::SetErrorCode(code);
+      writer.Discard();  // keeps the error code
       return bank::SwapResult::kUnchanged;
     }
   return writer.SyncAndSwap();

@@ -47,7 +47,8 @@ class BankWriter {
   // the new bank in (bank::SwapBank).  When a file could not be written the
   // bank stays unchanged (kUnchanged) and no new file is left behind.
   bank::SwapResult SyncAndSwap();
-  // Removes the new files (nothing once the swap was reached).
+  // Removes the new files (nothing once the swap was reached); the error
+  // code stays as it was.
   void Discard();
 
  private:
