@@ -331,18 +331,21 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view name) {
+int OpenForReading(std::string_view name) {
   SetErrorCode(0);
   auto path = FindFile(name);
   if (!path) {
     SetErrorCode(kFileNotFound);
-    return std::nullopt;
+    return -1;
   }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetErrorCode(CodeFromErrno(errno));
-    return std::nullopt;
-  }
+  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) SetErrorCode(CodeFromErrno(errno));
+  return fd;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view name) {
+  const int fd = OpenForReading(name);
+  if (fd < 0) return std::nullopt;
   std::string data;
   bool ok = ReadAll(fd, data);
   if (!ok) SetErrorCode(CodeFromErrno(errno));

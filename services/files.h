@@ -43,6 +43,9 @@ void CloseAllFiles();
 // Whole-file helpers for the programs' own access.  ReadWholeFile gives
 // nothing when the file is missing or unreadable (error code set).
 std::optional<std::string> ReadWholeFile(std::string_view name);
+// The file found by name, opened for reading (the error code cleared); -1
+// with the error code set when it is missing or cannot be opened.
+int OpenForReading(std::string_view name);
 // Writes a file anew through a temporary file, sync and rename, so that a
 // crash leaves either the old or the new content.  The new file keeps the
 // mode and group of the one it replaces (see TempFile); a file that could

@@ -1,6 +1,5 @@
 #include "services/largefile.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,17 +68,8 @@ bool FileBytes::Reserve(std::size_t capacity) {
 }
 
 std::optional<FileBytes> ReadLargeFile(std::string_view name) {
-  SetErrorCode(0);
-  auto path = FindFile(name);
-  if (!path) {
-    SetErrorCode(kFileNotFound);
-    return std::nullopt;
-  }
-  int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetErrorCode(CodeFromErrno(errno));
-    return std::nullopt;
-  }
+  const int fd = OpenForReading(name);
+  if (fd < 0) return std::nullopt;
   FileBytes bytes;
   struct stat st;
   // One byte more than the file holds, so that its end is seen without
