@@ -173,22 +173,20 @@ int ExportResults(const Options& o, std::ostream& out) {
       return kUsage;
     }
   }
-  services::ScrambledSnapshot log;
-  if (!log.Open(trainer::kResultsLogFile, services::GetSettings().scrambleKey)) {
+  auto unreadable = [&out] {
     if (services::LastErrorCode() == services::kFileNotFound)
       out << "MASTER.DAX fehlt.\n";
     else
       out << "MASTER.DAX ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
     return kRefused;
-  }
+  };
+  services::ScrambledSnapshot log;
+  if (!log.Open(trainer::kResultsLogFile, services::GetSettings().scrambleKey)) return unreadable();
   ExportFile file;
   WriteOutcome outcome = file.Open(o.file, kCsvHeader, o.overwrite);
   if (outcome != WriteOutcome::kWritten) return Written(outcome, o, out);
   const CsvExport csv = WriteResultsCsv(log, filter, file);
-  if (!csv.read) {
-    out << "MASTER.DAX ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
-    return kRefused;
-  }
+  if (!csv.read) return unreadable();
   outcome = csv.written ? file.Commit() : WriteOutcome::kFailed;
   // The counts of a file that was not written whole would count only a part.
   if (outcome == WriteOutcome::kWritten) {

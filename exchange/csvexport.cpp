@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/errors.h"
+#include "trainer/results/resultslog.h"
 
 namespace exchange {
 
@@ -25,7 +26,7 @@ unsigned ThreadCount(std::size_t stretches) {
 }
 
 // Adds the rows of the lines that start in [from, to) of the log, split as
-// the log's lines are split (CR LF or LF, a last line without them).
+// the log's lines are split.
 bool ConvertStretch(const services::ScrambledSnapshot& log, std::size_t from, std::size_t to, std::string& buffer,
                     CsvRows& rows) {
   // One byte in front tells whether a line starts at from.
@@ -40,15 +41,12 @@ bool ConvertStretch(const services::ScrambledSnapshot& log, std::size_t from, st
     if (nl == std::string_view::npos) return true;  // inside a line that began before
     pos = nl + 1;
   }
-  const std::size_t limit = to - begin;
-  while (pos < limit) {
-    const std::size_t nl = data.find('\n', pos);
-    std::string_view line = data.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const char* limit = data.data() + (to - begin);
+  trainer::ForEachLogLine(data.substr(pos), [&](std::string_view line) {
+    if (line.data() >= limit) return false;
     rows.Add(line);
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
-  }
+    return true;
+  });
   return true;
 }
 
