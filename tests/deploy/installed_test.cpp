@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "deploytest.h"
@@ -30,12 +29,7 @@ using deploytest::CreateInstallation;
 using testsupport::RunScripted;
 using testsupport::TempDir;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const fs::path& path) { return testsupport::ReadPath(path); }
 
 // The names in a directory, sorted, with their contents.
 std::vector<std::pair<std::string, std::string>> Contents(const std::string& dir) {

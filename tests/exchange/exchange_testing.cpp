@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "bank/linefiles.h"
@@ -29,10 +28,7 @@ Run Austausch(const std::vector<std::string>& args) {
 std::string DemoFile(const std::string& name) {
   const std::string path = std::string(SAPIENTRON_DEMO_DIR) + "/" + name;
   EXPECT_TRUE(fs::exists(path)) << path << ": the demo installation is built with the suite";
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return testsupport::ReadPath(path);
 }
 
 void CopyDemoBank(const testsupport::TempDir& dir) {

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +30,7 @@ namespace {
 
 const std::string kDemo = SAPIENTRON_DEMO_DIR;
 
-std::string Bytes(const std::string& name) {
-  std::ifstream in(kDemo + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Bytes(const std::string& name) { return testsupport::ReadPath(kDemo + "/" + name); }
 
 // The readers open files by bare name in the program directory.
 class DemoInstallation : public ::testing::Test {

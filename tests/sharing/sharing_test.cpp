@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,12 +50,7 @@ void Install(const TempDir& dir) {
   dir.Write("KLAUSUR.NUR", " 3 \r\n 4 \r\n 5 \r\n");
 }
 
-std::string ReadPath(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadPath;
 
 // Every file below a directory with its content, links as their targets.
 std::vector<std::pair<std::string, std::string>> Everything(const std::string& root) {

@@ -41,12 +41,14 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
   out << bytes;
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
+std::string ReadPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
+
+std::string TempDir::Read(const std::string& name) const { return ReadPath(File(name)); }
 
 bool NoSetIdPrograms(const TempDir& dir) {
   struct statvfs fs {};

@@ -32,6 +32,9 @@ class TempDir {
   std::string path_;
 };
 
+// The bytes of the file at path; empty when it cannot be read.
+std::string ReadPath(const std::string& path);
+
 // True when the file system of dir ignores setuid and setgid bits.
 bool NoSetIdPrograms(const TempDir& dir);
 // Other accounts by number, without entries in the account database: a

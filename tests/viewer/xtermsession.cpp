@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "viewer_testing.h"
@@ -19,12 +17,7 @@ namespace viewertest {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadPath;
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, const std::string& dir, int keepFd) {
   pid_t pid = ::fork();
@@ -97,7 +90,7 @@ XtermSession::XtermSession(const std::string& dir, const std::string& command) {
                   "-xrm", "XTerm*cursorBlink: false", "-e", "sh", "-c", wrapped},
                  Display(), dir, -1);
   if (RunX({"xdotool", "search", "--sync", "--class", "xterm"}, work_ + "/window") != 0) return;
-  std::string id = ReadFile(work_ + "/window");
+  std::string id = ReadPath(work_ + "/window");
   id = id.substr(0, id.find('\n'));
   if (!id.empty()) window_ = id;
   // Keys go to the window with the input focus; there is no window manager.
@@ -137,14 +130,14 @@ std::optional<viewer::RgbImage> XtermSession::Screenshot() {
   if (window_.empty()) return std::nullopt;
   const std::string file = work_ + "/shot.ppm";
   if (RunX({"import", "-window", window_, "-depth", "8", "ppm:" + file}, work_ + "/log") != 0) return std::nullopt;
-  return ParsePpm(ReadFile(file));
+  return ParsePpm(ReadPath(file));
 }
 
 void XtermSession::Key(const std::string& name) { RunX({"xdotool", "key", name}, work_ + "/log"); }
 
 int XtermSession::WaitForExit(double seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
-    std::string status = ReadFile(work_ + "/status");
+    std::string status = ReadPath(work_ + "/status");
     if (!status.empty()) return std::atoi(status.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

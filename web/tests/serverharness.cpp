@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -74,12 +73,7 @@ ServerProcess::~ServerProcess() {
   std::remove(logFile_.c_str());
 }
 
-std::string ServerProcess::Log() const {
-  std::ifstream in(logFile_);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ServerProcess::Log() const { return testsupport::ReadPath(logFile_); }
 
 bool ServerProcess::WaitForLog(const std::string& text, double seconds) const {
   for (double t = 0; t < seconds; t += 0.05) {
