@@ -302,16 +302,7 @@ TEST_F(ResultsFlow, ResultsInARealTerminal) {
     ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
     tmux.SendKeys({"Space"});
   }
-  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Name:"));
-  tmux.SendLiteral("meier");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
-  tmux.SendLiteral("pw");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("J/N"));
-  tmux.SendLiteral("j");
+  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "meier", "pw"), "");
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
   tmux.SendKeys({"Right"});
   ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));

@@ -133,16 +133,7 @@ bool TmuxSession::WaitForGone(const std::string& utf8, double seconds) {
 void StartBankExamAsNewLearner(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
   tmux.SendKeys({"Space"});
-  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Name:"));
-  tmux.SendLiteral("anna");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Paßwort:"));
-  tmux.SendLiteral("pw");
-  tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("BENUTZER IST NICHT EINGETRAGEN"));
-  tmux.SendLiteral("J");
+  ASSERT_EQ(RegisterInTrainer(tmux, "anna", "pw"), "");
   ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
   tmux.SendKeys({"Right"});
   ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
