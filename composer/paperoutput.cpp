@@ -41,9 +41,11 @@ std::string VersionLetters(int versions) {
   return out;
 }
 
+std::string PagesText(int pages) { return std::to_string(pages) + (pages == 1 ? " Seite" : " Seiten"); }
+
 // What went wrong, as one line (UTF-8) of the command line's report; the
 // screen shows the same in CP437.
-std::string FailureText(const paper::PaperResult& r, const std::string& paperFile) {
+std::string FailureText(const paper::PaperResult& r) {
   switch (r.outcome) {
     case paper::PaperOutcome::kWritten: return {};
     case paper::PaperOutcome::kEmptyExam: return "Die Klausur enthält keine Frage - nichts geschrieben.";
@@ -51,9 +53,11 @@ std::string FailureText(const paper::PaperResult& r, const std::string& paperFil
       return "Die Frage " + std::to_string(r.badNumber) + " der Klausur gibt es in der Fragenbank nicht - nichts geschrieben.";
     case paper::PaperOutcome::kNoBank:
       return "Die Fragenbank ist nicht lesbar: " + services::ErrorText(r.errorCode);
-    case paper::PaperOutcome::kFailed:
-      if (r.errorCode == 0) return "Die PDF-Datei konnte nicht gesetzt werden.";
-      return services::Cp437ToUtf8(paperFile) + " konnte nicht geschrieben werden: " + services::ErrorText(r.errorCode);
+    case paper::PaperOutcome::kNotSet: return "Die Klausur konnte nicht als PDF gesetzt werden - nichts geschrieben.";
+    case paper::PaperOutcome::kNotWritten:
+      // A link refused has no error code; it is named on its own.
+      if (r.errorCode == 0) return services::Cp437ToUtf8(r.failedFile) + " wurde nicht geschrieben.";
+      return services::Cp437ToUtf8(r.failedFile) + " konnte nicht geschrieben werden: " + services::ErrorText(r.errorCode);
   }
   return {};
 }
@@ -121,7 +125,7 @@ void WriteExamPdf() {
   const paper::PaperResult r = paper::WriteExamPaper(*exam, request);
   ClearMessageRows();
   if (r.outcome != paper::PaperOutcome::kWritten) {
-    Write(" " + FittedFromEnd(services::Utf8ToCp437(FailureText(r, request.paperFile)), 76) + " ", 22, 1, 79);
+    Write(" " + FittedFromEnd(services::Utf8ToCp437(FailureText(r)), 76) + " ", 22, 1, 79);
     Write(" Weiter mit jeder Taste... ", 23, 27, 79);
     WaitAnyKey();
     return;
@@ -199,12 +203,12 @@ int RunKlausurCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (request.versions > 1) out << ", " << request.versions << " Varianten (" << VersionLetters(request.versions) << ")";
     out << ".\n";
     out << services::FindFile(request.paperFile).value_or(services::Cp437ToUtf8(request.paperFile)) << " geschrieben ("
-        << r.pages << " Seiten" << (request.keyFile.empty() ? ", mit Lösungen" : "") << ").\n";
+        << PagesText(r.pages) << (request.keyFile.empty() ? ", mit Lösungen" : "") << ").\n";
     if (!request.keyFile.empty())
       out << services::FindFile(request.keyFile).value_or(services::Cp437ToUtf8(request.keyFile)) << " geschrieben ("
-          << r.keyPages << " Seiten).\n";
+          << PagesText(r.keyPages) << ").\n";
   } else {
-    out << FailureText(r, request.paperFile) << "\n";
+    out << FailureText(r) << "\n";
     status = kRefused;
   }
   for (const std::string& path : services::RefusedLinks()) out << services::RefusedLinkMessage(path) << "\n";

@@ -93,10 +93,16 @@ PaperResult WriteExamPaper(const std::vector<std::int16_t>& numbers, const Paper
     result.keyPages = key.pages;
   }
   // The paper first: a key never stands without the paper it belongs to.
-  if (!services::ReplaceFile(request.paperFile, paper.bytes) ||
-      (ownKey && !services::ReplaceFile(request.keyFile, key.bytes))) {
-    result.errorCode = services::LastErrorCode();
-    return result;
+  for (const auto& [file, bytes] : {std::pair{&request.paperFile, &paper.bytes}, std::pair{&request.keyFile, &key.bytes}}) {
+    if (file->empty()) continue;
+    const std::size_t links = services::RefusedLinks().size();
+    if (!services::ReplaceFile(*file, *bytes)) {
+      result.outcome = PaperOutcome::kNotWritten;
+      // A link where the file should be is named by the caller.
+      result.errorCode = services::RefusedLinks().size() > links ? 0 : services::LastErrorCode();
+      result.failedFile = *file;
+      return result;
+    }
   }
   result.outcome = PaperOutcome::kWritten;
   return result;

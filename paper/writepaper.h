@@ -26,14 +26,16 @@ enum class PaperOutcome {
   kEmptyExam,    // no number
   kBadNumber,    // a number outside the bank (badNumber)
   kNoBank,       // FRAGEN.DAX missing or unreadable
-  kFailed,       // typesetting or writing failed (errorCode)
+  kNotSet,       // cairo could not typeset it
+  kNotWritten,   // a file could not be written (errorCode; 0 for a link refused)
 };
 
 struct PaperResult {
-  PaperOutcome outcome = PaperOutcome::kFailed;
+  PaperOutcome outcome = PaperOutcome::kNotSet;
   int questions = 0, pictured = 0, pages = 0, keyPages = 0;
   int badNumber = 0;
   int errorCode = 0;
+  std::string failedFile;  // CP437, kNotWritten
   std::vector<std::string> notes;  // UTF-8
 };
 

@@ -458,6 +458,16 @@ TEST_F(PaperTest, TheCommandLineRefusesWhatItCannotDo) {
   }
 }
 
+TEST_F(PaperTest, ALinkWhereThePaperIsToGoIsLeftAloneAndNamed) {
+  dir_.Write("ZIEL", "bleibt");
+  ASSERT_EQ(::symlink("ZIEL", dir_.File("K.PDF").c_str()), 0);
+  std::string report;
+  EXPECT_EQ(Klausur({"--pdf", "K.PDF"}, report), 1);
+  EXPECT_NE(report.find("K.PDF wurde nicht geschrieben."), std::string::npos) << report;
+  EXPECT_NE(report.find("symbolischer Link"), std::string::npos) << report;
+  EXPECT_EQ(dir_.Read("ZIEL"), "bleibt");
+}
+
 TEST_F(PaperTest, AMissingPictureIsNamedAndThePaperWrittenWithoutIt) {
   dir_.Remove("DREIECK.PCX");
   dir_.Write("KREIS.PCX", "kein Bild");
