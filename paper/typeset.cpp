@@ -204,16 +204,19 @@ class Typesetter {
   // A text line of the bank as the trainer shows it: in the monospace face
   // when it is laid out in columns, else in the text face indented by its
   // leading blanks.
+  // Lines in columns follow each other without a gap, so that the lines
+  // of a box drawn with box characters meet.
   Element Line(std::string_view cp437, double x = kLeft) {
     if (cp437.empty()) return {0.6 * LineHeight(), [](double) {}};
     auto layout = LaidOutInColumns(cp437) ? Text(Utf8(cp437), Face::kMono, kRight - x) : nullptr;
-    double indent = 0;
+    double indent = 0, gap = 0;
     if (!layout) {
+      gap = 1.5;
       const std::size_t blanks = cp437.find_first_not_of(' ');
       indent = static_cast<double>(blanks) * MonoAdvance();
       layout = Text(Utf8(cp437.substr(blanks)), Face::kText, kRight - x - indent);
     }
-    return {Height(layout) + 1.5, [this, layout, x, indent](double y) { Show(layout, x + indent, y); }};
+    return {Height(layout) + gap, [this, layout, x, indent](double y) { Show(layout, x + indent, y); }};
   }
 
   Element Picture(const PaperQuestion& q, int number, char version, std::vector<std::string>& notes) {
