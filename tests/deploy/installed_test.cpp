@@ -322,6 +322,68 @@ TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNot
   EXPECT_FALSE(fs::exists(parent.File("klasse")));
 }
 
+// A "protected" installation where another account rules is none: that
+// account could change the directory's modes, or rename and plant files in
+// it, whatever modes the installation gets.  Refused, naming what, and
+// nothing is made.
+TEST_F(InstalledSuite, ATargetThatIsALinkOrThatAnotherAccountRulesIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a directory to another account";
+  constexpr uid_t kOther = 47161;
+  struct Case {
+    const char* name;
+    // Prepares inside parent and gives the target to name.
+    std::function<std::string(const TempDir& parent)> prepare;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"LinkToAnEmptyDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("echt"));
+         fs::create_directory_symlink(p.File("echt"), p.File("klasse"));
+         return p.File("klasse");
+       },
+       "ist ein symbolischer Link"},
+      {"LinkToAnotherAccountsDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("fremd"));
+         EXPECT_EQ(::chown(p.File("fremd").c_str(), kOther, kOther), 0);
+         fs::create_directory_symlink(p.File("fremd"), p.File("klasse"));
+         return p.File("klasse");
+       },
+       "ist ein symbolischer Link"},
+      {"EmptyDirectoryOfAnotherAccount",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("klasse"));
+         EXPECT_EQ(::chown(p.File("klasse").c_str(), kOther, kOther), 0);
+         return p.File("klasse");
+       },
+       "gehört dem Konto 47161"},
+      {"NewDirectoryInsideAnotherAccountsDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("fremd"));
+         EXPECT_EQ(::chown(p.File("fremd").c_str(), kOther, kOther), 0);
+         return p.File("fremd") + "/klasse";
+       },
+       "gehört dem Konto 47161"},
+  };
+  for (const Case& c : cases) {
+    TempDir parent;
+    const std::string target = c.prepare(parent);
+    auto before = [&] {
+      std::vector<std::string> names;
+      for (auto& e : fs::recursive_directory_iterator(parent.Path())) names.push_back(e.path());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto was = before();
+    auto o = CreateInstallation(Root(), target, {"--demo"});
+    EXPECT_EQ(o.status, 1) << c.name << o.out;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << o.err;
+    EXPECT_NE(o.err.find(target), std::string::npos) << c.name << o.err;
+    EXPECT_EQ(before(), was) << c.name;
+  }
+}
+
 TEST_F(InstalledSuite, EveryInstallationGetsItsOwnOverviewPasswordAndKeepsTheDefaultKey) {
   const services::Settings defaults;
   std::set<std::string> passwords;
