@@ -154,6 +154,19 @@ TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
     EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
 }
 
+TEST_F(InstalledSuite, TheComposerStartedFromBinWritesTheDemosExamPaper) {
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo"}).status, 0);
+  auto run = deploytest::Execute({Root() + "/bin/sapientron-klausur", "--pdf", "KLAUSUR.PDF", "--loesungen",
+                                  "KLAUSUR-LOESUNG.PDF", "--varianten", "2"},
+                                 inst.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 mit Bild, 2 Varianten (A, B)"), std::string::npos) << run.out;
+  auto info = deploytest::Execute({"/usr/bin/pdfinfo", "KLAUSUR-LOESUNG.PDF"}, inst.Path());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Creator:         SAPIENTRON"), std::string::npos) << info.out;
+}
+
 TEST_F(InstalledSuite, TheBrowserFrontEndStartedFromBinServesANewDemoInstallation) {
   if (!SAPIENTRON_WEB_INSTALLED) GTEST_SKIP() << "built without the page of sapientron-web";
   TempDir inst;

@@ -37,6 +37,8 @@ std::vector<Step> Steps() {
       {"sapi_5a", {}, exam, {"USERSN.DAX", "MASTER.DAX", "ANNA.FEH"}},
       {"klausur", {}, "Enter\ntext J\ntext J\nEsc\nEsc\n", {"KLAUSUR.NUR"}},
       {"klausur", {}, "F5\nEsc\n", {"KLAUSUR.TXT"}},
+      {"klausur", {}, "F6\nEnter\nEnter\nEsc\n", {"KLAUSUR.PDF", "KLAUSUR-LOESUNG.PDF"}},
+      {"klausur", {"--pdf", "papier.pdf", "--loesungen", "loesung.pdf"}, "", {"PAPIER.PDF", "LOESUNG.PDF"}},
       // The review's copy, left as the keys run out in the middle of it.
       {"klausur", {}, "F2\ntext J\n", {"KLSRCOPY.NUR"}},
       {"ascii", {}, "F1\nEnter\nEsc\n", {"THEMA1.ASC"}},
