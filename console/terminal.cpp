@@ -379,8 +379,9 @@ class TerminalBackend : public Backend {
     char buf[256];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) pending_.append(buf, static_cast<std::size_t>(n));
-    if (n == 0) {
-      // The terminal is gone: end like a hang-up.
+    if (n == 0 || (n < 0 && errno == EIO)) {
+      // The terminal is gone: end like a hang-up (a wait that found it
+      // readable would otherwise find it so again at once, for ever).
       Close();
       throw ProgramExit{kExitRefused};
     }
