@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,7 +45,7 @@ struct WaitingState {
   std::string program;  // in build/bin, run in the installation
   std::string arguments;
   std::vector<Step> steps;
-  bool clock = false;         // the state shows a running clock
+  bool clock = false;           // the state shows a running clock
   bool childOfProgram = false;  // measure the program the program started (the viewer under the trainer)
 };
 
