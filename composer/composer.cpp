@@ -71,6 +71,15 @@ void ParkCursor(double& lastPark) {
   console::ShowCursor(false);
 }
 
+// The menu's wait for a key ends when the cursor is due to be put away;
+// once it is there, the wait lasts until the next key.
+void WakeToParkCursor(double lastPark) {
+  if (!console::CursorVisible() && console::CursorRow() == 25 && console::CursorColumn() == 71) return;
+  const double left = lastPark + 1.0 - console::SecondsSinceMidnight();
+  // Past midnight the time of day starts again from 0: due at once.
+  console::WakeAfter(left > 1.0 ? 0.0 : left);
+}
+
 // The topic menu, one key per call, with the keys of the main screen: F1
 // shows the help and the menu goes on, F2 .. F5 run their command, ESC
 // hands over.  Returns the chosen topic (from 1), or 0 after a command
@@ -92,6 +101,7 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
   bool menu = !items.empty();
   if (menu) console::Locate(kMenuRow, kMenuColumn);
   for (;;) {
+    WakeToParkCursor(lastPark);
     if (menu)
       toolkit::VERTMENU(items, choice, kMenuWidth, kMenuRowLimit, key, action, config);
     else

@@ -161,6 +161,8 @@ void RunMenuLoop() {
   int menu = 0, choice = 0, action = toolkit::action::kOpen;
   std::string key;
   for (;;) {
+    // The menu's wait for a key ends when the status line's time changes.
+    WakeAtNextSecond();
     toolkit::PULLDOWN(t.menuTexts, t.menuStates, menu, choice, key, action, Config());
     PrintAt("│  SAPIENTRON"_cp, 1, 66, 112);
     KeepClock();
