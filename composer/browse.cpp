@@ -11,7 +11,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
+#include "console/handover.h"
 #include "services/strings.h"
 
 namespace composer {
@@ -56,7 +56,7 @@ void BlankQuestionArea() { Write(Run("█"_cp, 1600), 2, 1, 7); }
   console::ClearScreen();
   Write(Run("█"_cp, console::kCells), 1, 1, 0);
   console::SetColour(7, 0);
-  services::StartKonfig();
+  console::StartKonfig();
 }
 
 // Shows the question at the current index; ends the browse when it is not

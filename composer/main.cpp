@@ -1,13 +1,13 @@
 // klausur: the exam composer of SAPIENTRON.
 #include "composer/composer.h"
-#include "bank/bankswap.h"
 #include "console/runtime.h"
-#include "services/installation.h"
-#include "services/recovery.h"
+#include "startup/startup.h"
 
-int main() {
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("klausur");
-  bank::CompleteBankSwap();
-  services::RecoverInterruptedWrites();
+int main(int argc, char** argv) {
+  const services::Usage usage{{""},
+                              "Der Klausurersteller von SAPIENTRON: Fragen für die vorbereitete Prüfung "
+                              "KLAUSUR.NUR auswählen,\ndurchsehen, drucken oder als KLAUSUR.TXT schreiben. "
+                              "Arbeitet auf der Installation im aktuellen Verzeichnis."};
+  if (auto end = startup::Start({argv + 1, argv + argc}, {usage})) return *end;
   return console::RunProgram(composer::RunComposer);
 }

@@ -148,12 +148,12 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
        [](const RunResult& r, const std::string& what) {
          // Before the first append the composer's error handler is not in place.
          EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("KLAUSUR: Access denied (75)"), std::string::npos) << what << r.errorOutput;
+         EXPECT_NE(r.errorOutput.find("KLAUSUR: Zugriff verweigert (75)"), std::string::npos) << what << r.errorOutput;
        }},
       {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n",
        [](const RunResult& r, const std::string& what) {
          EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("ASCII: Access denied"), std::string::npos) << what << r.errorOutput;
+         EXPECT_NE(r.errorOutput.find("ASCII: Zugriff verweigert"), std::string::npos) << what << r.errorOutput;
        }},
       {"USERSN.DAX", "sapi_5a",
        testsupport::TitleKey() + "Enter\ntext hans\nEnter\ntext pw\nEnter\ntext j\nsnapshot\n",
@@ -171,7 +171,7 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
       {"HELP.DAX", "fueger", "F1\nsnapshot\ntext x\nsnapshot\nEsc\n",
        [](const RunResult& r, const std::string& what) {
          EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("FUEGER: Access denied"), std::string::npos) << what << r.errorOutput;
+         EXPECT_NE(r.errorOutput.find("FUEGER: Zugriff verweigert"), std::string::npos) << what << r.errorOutput;
        }},
   };
   for (const Case& c : cases) {

@@ -375,7 +375,7 @@ TEST(Wandler, AFullDiskIsReportedAndTheBankStays) {
   EXPECT_SCREEN_TEXT(s, 13, 10, " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ");
   EXPECT_EQ(s.Attr(12, 10), 207);
   // And on the terminal after the program.
-  EXPECT_NE(run.errorOutput.find("WANDLER: Disk is full. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
+  EXPECT_NE(run.errorOutput.find("WANDLER: Datenträger voll. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
       << run.errorOutput;
   EXPECT_EQ(Snapshot(dir), before);
   EXPECT_FALSE(tooltest::KonfigRan(dir));

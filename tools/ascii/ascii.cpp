@@ -13,7 +13,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
+#include "console/handover.h"
 #include "services/largefile.h"
 #include "services/strings.h"
 #include "services/tempfile.h"
@@ -69,7 +69,7 @@ void RunExport() {
     PrintAt("   ACHTUNG! ES WURDE KEINE THEMENAUSWAHL INSTALLIERT...   ", 23, 12, 79);
     tools::WaitForAnyKey();
     console::RestoreScreen(1);
-    services::StartKonfig();
+    console::StartKonfig();
   }
   PrintAt("           FERTIG ! BELIEBIGE TASTE DRÜCKEN...          "_cp, 23, 12, 175);
   tools::WaitForAnyKey();
@@ -168,7 +168,7 @@ int RunAscii() {
         ShowInformation();
       } else if (k == console::key::kEsc) {
         console::ClearScreen();
-        services::StartKonfig();
+        console::StartKonfig();
       }
     }
   } catch (const services::FileError& e) {

@@ -9,7 +9,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
+#include "console/handover.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
 
@@ -96,7 +96,7 @@ void RunLink() {
     console::SaveScreen(1);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   PrintAt(" BITTE WARTEN... ", 23, 33, 207);
   console::ShowCursor(false);
@@ -107,7 +107,7 @@ void RunLink() {
     PrintAt(" KEINE EXTRAHIERTEN DATEIEN VORHANDEN... ", 23, 20, 79);
     tools::WaitForAnyKey();
     console::ClearScreen();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   if (extracts > kMaxExtracts) {
     // The topic table has room for 16 areas; no extract is left out
@@ -222,7 +222,7 @@ int RunFueger() {
         console::RestoreScreen(2);
       } else if (k == console::key::kEsc) {
         console::ClearScreen();
-        services::StartKonfig();
+        console::StartKonfig();
       }
     }
   } catch (const services::FileError& e) {

@@ -15,7 +15,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
+#include "console/handover.h"
 #include "tools/konfig/edittext.h"
 #include "toolkit/menuaction.h"
 #include "toolkit/vertmenu.h"
@@ -264,7 +264,7 @@ int RunKonfig() {
       if (console::RunChildProgram(path, {}) < 0) Tell("PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp);
       continue;
     }
-    services::HandOver(path, {}, "PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp, console::kExitRefused);
+    console::HandOver(path, {}, "PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp, console::kExitRefused);
   }
   console::SetColour(7, 0);
   console::ClearScreen();

@@ -9,7 +9,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
+#include "console/handover.h"
 #include "services/largefile.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
@@ -116,7 +116,7 @@ std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context
       PrintAt(FirstLineText(content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     PrintAt(Repeat("┼"_cp, 80), 22, 1, 1);
     PrintAt(" DIE STEUERZEICHEN WERDEN GEPRÜFT...  "_cp, 23, 16, 15);
@@ -129,7 +129,7 @@ std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context
       Bell();
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     ++passed;
     console::Locate(passed + 3, 5);
@@ -208,7 +208,7 @@ void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable,
     console::SaveScreen(2);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   console::ShowCursor(false);
 }
@@ -231,7 +231,7 @@ int Trap(ErrorContext context) {
 
 int RunWandler() {
   DrawOpeningScreen();
-  if (!AskToStart()) services::StartKonfig();
+  if (!AskToStart()) console::StartKonfig();
   console::RestoreScreen(1);
   PrintAt(" BITTE WARTEN... ", 21, 32, 79);
   ErrorContext context = ErrorContext::kGeneral;
@@ -245,7 +245,7 @@ int RunWandler() {
     // Nothing has changed on disk up to here.
     if (fileCount == 0) {
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     bank::RemoveNewBankFiles(NewBankFiles(true));
     // The new bank goes to disk file by file during the import, under the
@@ -269,7 +269,7 @@ int RunWandler() {
       newBank.Discard();
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     PutBankInPlace(imported, fileCount, withTable, newBank);
   } catch (const services::FileError&) {
@@ -278,7 +278,7 @@ int RunWandler() {
   PrintAt("              FERTIG ! BELIEBIGE TASTE DRÜCKEN...           "_cp, 25, 11, 175);
   tools::WaitForAnyKey();
   console::ClearScreen();
-  services::StartKonfig();
+  console::StartKonfig();
 }
 
 }  // namespace wandler
