@@ -152,8 +152,7 @@ void FinishReview() {
   if (!services::WritableInPlace(kExamFile)) {
     int code = services::LastErrorCode();
     RemoveIfPresent(kReviewFile);
-    HandleFileError(code, kOpOther);
-    return;
+    RefuseUnchanged("KLAUSUR.NUR DARF NICHT GEÄNDERT WERDEN"_cp, code);
   }
   if (!services::FileExists(kReviewFile)) {
     RemoveIfPresent(kExamFile);
@@ -195,7 +194,8 @@ void BrowseQuestions(BrowseMode mode) {
       if (!AppendExamNumber(kReviewFile, n, kOpAppendReview)) st.reviewAppendFailed = true;
     } else {
       if (single) {
-        if (!services::WritableInPlace(kExamFile)) HandleFileError(services::LastErrorCode(), kOpOther);
+        if (!services::WritableInPlace(kExamFile))
+          RefuseUnchanged("KLAUSUR.NUR DARF NICHT GELÖSCHT WERDEN"_cp, services::LastErrorCode());
         RemoveIfPresent(kExamFile);
         st.marked = 0;
       }
