@@ -21,9 +21,13 @@ int Usage() {
   return 2;
 }
 
-int Refuse(const std::string& source, const std::string& cp437Why, const std::string& target) {
+// One line for the refusal; the places of a text the target cannot hold
+// (UTF-8) follow it, one a line.
+int Refuse(const std::string& source, const std::string& cp437Why, const std::string& target,
+           const std::vector<std::string>& places = {}) {
   std::cerr << services::CalledName() << ": " << source << ": " << services::Cp437ToUtf8(cp437Why, true) << " - " << target
             << " nicht geschrieben\n";
+  for (const std::string& place : places) std::cerr << "  " << place << "\n";
   return 1;
 }
 
@@ -54,7 +58,7 @@ int RunConversion(const std::vector<std::string>& args) {
     converted = ForEditing(*content);
   } else {
     EditedText edited = FromEditing(*content);
-    if (edited.refusal != Refusal::kNone) return Refuse(source, RefusalText(edited), target);
+    if (edited.Refused()) return Refuse(source, RefusalText(edited), target, RefusalLines(edited, Shown::kTerminal));
     converted = std::move(edited.cp437);
   }
   const std::string cpTarget = services::Utf8ToCp437(target);
