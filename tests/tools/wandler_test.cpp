@@ -256,7 +256,7 @@ TEST_P(WandlerControlLines, AreRejectedNamingTheLine) {
   EXPECT_EQ(s.Attr(25, 59), 207);
   EXPECT_SCREEN_TEXT(s, 24, 5, GetParam().where);
   EXPECT_EQ(s.Attr(24, 5), 79);
-  EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSÄTZE");
+  EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSATZ");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }

@@ -82,7 +82,7 @@ std::optional<std::string> MissingExtract(const std::vector<LinkEntry>& entries,
 }
 
 void ShowRecordProgress(int row, int record) {
-  PrintAt(" DATENSÄTZE "_cp, row, 54, 112);
+  PrintAt(record == 1 ? " DATENSATZ  "_cp : " DATENSÄTZE "_cp, row, 54, 112);
   std::string number = services::NumberText(record);
   PrintAt(number, row, 54 - static_cast<int>(number.size()), 112);
 }

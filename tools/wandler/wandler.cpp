@@ -137,7 +137,8 @@ std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context
     ++passed;
     console::Locate(passed + 3, 5);
     console::PrintText("STEUERZEICHEN - O.K.   '" + name + "'" + " ENTHÄLT "_cp +
-                           services::NumberText(check.records()) + " " + "DATENSÄTZE"_cp,
+                           services::NumberText(check.records()) + " " +
+                           (check.records() == 1 ? "DATENSATZ"_cp : "DATENSÄTZE"_cp),
                        true);
     contents.push_back(std::move(*bytes));
   }
