@@ -14,21 +14,24 @@ std::string_view SuiteVersion() { return SAPIENTRON_VERSION_TEXT; }
 
 std::string UsageText(const Usage& usage) {
   const std::string name = CalledName();
+  constexpr std::string_view kLead = "Aufruf: ";
   std::string text;
-  const std::string_view lead = "Aufruf: ";
-  for (std::size_t i = 0; i < usage.forms.size(); ++i) {
-    text += i == 0 ? std::string(lead) : std::string(lead.size(), ' ');
-    text += name;
-    if (!usage.forms[i].empty()) text += " " + std::string(usage.forms[i]);
-    text += "\n";
-  }
-  text += std::string(lead.size(), ' ') + name + " --help | --version\n";
+  auto form = [&](bool first, std::string_view arguments) {
+    if (first)
+      text.append(kLead);
+    else
+      text.append(kLead.size(), ' ');
+    text.append(name);
+    if (!arguments.empty()) text.append(" ").append(arguments);
+    text.append("\n");
+  };
+  for (std::size_t i = 0; i < usage.forms.size(); ++i) form(i == 0, usage.forms[i]);
+  form(usage.forms.empty(), "--help | --version");
   if (!usage.about.empty()) {
-    text += "\n";
-    text += usage.about;
-    if (usage.about.back() != '\n') text += "\n";
+    text.append("\n").append(usage.about);
+    if (usage.about.back() != '\n') text.append("\n");
   }
-  text += "\n  --help     zeigt diese Hilfe\n  --version  zeigt die Version\n";
+  text.append("\n  --help     zeigt diese Hilfe\n  --version  zeigt die Version\n");
   return text;
 }
 

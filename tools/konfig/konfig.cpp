@@ -101,7 +101,7 @@ std::vector<std::string> Words(const std::string& text) {
 bool EditAgain(const std::string& why, const std::vector<std::string>& places = {}) {
   const int first = 22 - static_cast<int>(places.size());
   for (std::size_t i = 0; i < places.size(); ++i)
-    console::PrintAt(Padded(" " + places[i].substr(0, 78), 80), first + static_cast<int>(i), 1, kWarnAttr);
+    console::PrintAt(Padded(std::string(" ").append(places[i], 0, 78), 80), first + static_cast<int>(i), 1, kWarnAttr);
   console::PrintAt(Padded(" " + why.substr(0, 76) + " ", 80), 22, 1, kWarnAttr);
   console::PrintAt(Padded(" J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN (DATEI BLEIBT UNVERÄNDERT)"_cp, 80), 23,
                    1, kWarnAttr);
