@@ -112,7 +112,7 @@ TEST(Konfig, AnEditThatCannotBeKeptIsOfferedAgainOrDiscarded) {
   const std::string refused = "CODEPAGE 437 KANN 1 STELLE NICHT AUFNEHMEN - NICHTS GESPEICHERT";
   const std::vector<Case> cases = {
       {"NoCp437Form", "printf '\\342\\202\\254 Euro\\n' >> \"$f\"\n", refused,
-       "ZEILE 3: EURO-ZEICHEN (U+20AC) HAT KEINE CP437-FORM - STATT DESSEN: EUR"},
+       "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR"},
       {"ArrowIsTheEndOfFile", "printf 'a \\342\\206\\222 b\\n' >> \"$f\"\n", refused,
        "ZEILE 3: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
       {"CrInsideALine", "printf 'a\\rb\\n' >> \"$f\"\n", refused,
@@ -120,7 +120,7 @@ TEST(Konfig, AnEditThatCannotBeKeptIsOfferedAgainOrDiscarded) {
       // Both at once: the count on row 22, the last of the list above it.
       {"SeveralAtOnce", "printf '\\342\\202\\254 \\342\\200\\223\\n' >> \"$f\"\n",
        "CODEPAGE 437 KANN 2 STELLEN NICHT AUFNEHMEN - NICHTS GESPEICHERT",
-       "ZEILE 3: HALBGEVIERTSTRICH (U+2013) HAT KEINE CP437-FORM - STATT DESSEN: -"},
+       "ZEILE 3: HALBGEVIERTSTRICH FEHLT IN CP437 - STATT DESSEN: -"},
       {"EditorFails", "echo x >> \"$f\"; exit 1\n", "DER EDITOR MELDET EINEN FEHLER", ""},
   };
   for (const Case& c : cases) {
@@ -246,7 +246,7 @@ TEST(KonfigCommand, ARefusalNamesTheLineAndLeavesTheTargetWhole) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no CP437 form", "# 1 \nZeile zwei\n5 €\n", "ZEILE 3: € (EURO-ZEICHEN) HAT KEINE CP437-FORM - STATT DESSEN: EUR"},
+      {"no CP437 form", "# 1 \nZeile zwei\n5 €\n", "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"},
       {"the end-of-file byte", "# 1 \na → b\n",
        "ZEILE 2: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
       {"already code page 437", "# 1 \nMa\xE1\n", "ZEILE 2: KEIN GÜLTIGES UTF-8"},
@@ -322,9 +322,9 @@ TEST(KonfigText, TheWayBackRefusesWhatTheFileCannotHold) {
   };
   const std::vector<Case> cases = {
       {"a\nb\nc €\n", Refusal::kNoCp437Form, 3, 0x20AC,
-       "ZEILE 3: EURO-ZEICHEN (U+20AC) HAT KEINE CP437-FORM - STATT DESSEN: EUR"},
-      {"a\n\xEF\xBF\xBD\n", Refusal::kNoCp437Form, 2, 0xFFFD, "ZEILE 2: ERSATZZEICHEN (U+FFFD) HAT KEINE CP437-FORM"},
-      {"a 😀\n", Refusal::kNoCp437Form, 1, 0x1F600, "ZEILE 1: ZEICHEN U+1F600 HAT KEINE CP437-FORM"},
+       "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR"},
+      {"a\n\xEF\xBF\xBD\n", Refusal::kNoCp437Form, 2, 0xFFFD, "ZEILE 2: ERSATZZEICHEN FEHLT IN CP437"},
+      {"a 😀\n", Refusal::kNoCp437Form, 1, 0x1F600, "ZEILE 1: ZEICHEN U+1F600 FEHLT IN CP437"},
       {"a\nMa\xDF\n", Refusal::kNotUtf8, 2, 0xFFFD, "ZEILE 2: KEIN GÜLTIGES UTF-8"},
       {"x → y\n", Refusal::kEndOfFile, 1, 0x2192,
        "ZEILE 1: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
@@ -352,14 +352,25 @@ TEST(KonfigText, ARefusalListsEveryPlaceAtOnce) {
   auto back = konfig::FromEditing("Preis 5 € – 7 €\nok\n„Zitat“ und €\n");
   EXPECT_EQ(services::Cp437ToUtf8(konfig::RefusalText(back), true), "CODEPAGE 437 KANN 5 STELLEN NICHT AUFNEHMEN");
   EXPECT_EQ(konfig::RefusalLines(back, Shown::kTerminal),
-            (std::vector<std::string>{"ZEILE 1: € (EURO-ZEICHEN) HAT KEINE CP437-FORM - STATT DESSEN: EUR",
-                                      "ZEILE 1: – (HALBGEVIERTSTRICH) HAT KEINE CP437-FORM - STATT DESSEN: -",
-                                      "ZEILE 3: „ (ANFÜHRUNGSZEICHEN UNTEN) HAT KEINE CP437-FORM - STATT DESSEN: \"",
-                                      "ZEILE 3: “ (ANFÜHRUNGSZEICHEN OBEN) HAT KEINE CP437-FORM - STATT DESSEN: \"",
-                                      "ZEILE 3: € (EURO-ZEICHEN) HAT KEINE CP437-FORM - STATT DESSEN: EUR"}));
+            (std::vector<std::string>{"ZEILE 1: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR",
+                                      "ZEILE 1: – (HALBGEVIERTSTRICH) FEHLT IN CP437 - STATT DESSEN: -",
+                                      "ZEILE 3: „ (ANFÜHRUNGSZEICHEN UNTEN) FEHLT IN CP437 - STATT DESSEN: \"",
+                                      "ZEILE 3: “ (ANFÜHRUNGSZEICHEN OBEN) FEHLT IN CP437 - STATT DESSEN: \"",
+                                      "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"}));
   std::vector<std::string> screen;
   for (const std::string& line : konfig::RefusalLines(back, Shown::kScreen)) screen.push_back(services::Cp437ToUtf8(line, true));
-  EXPECT_EQ(screen[1], "ZEILE 1: HALBGEVIERTSTRICH (U+2013) HAT KEINE CP437-FORM - STATT DESSEN: -");
+  EXPECT_EQ(screen[1], "ZEILE 1: HALBGEVIERTSTRICH FEHLT IN CP437 - STATT DESSEN: -");
+
+  // Each character the table names, with its replacement, fits a line of
+  // the screen behind a line number of five digits.
+  for (const char* batch : {"€–—−‐‑\u00AD„“”‚‘’´‹›…×‰³", "©®™\u2009\u202F\u200B\uFEFF\uFFFD→"}) {
+    auto named = konfig::FromEditing(std::string(99999 - 1, '\n') + batch);
+    EXPECT_EQ(named.moreFaults, 0);
+    for (const std::string& line : konfig::RefusalLines(named, Shown::kScreen)) {
+      EXPECT_LE(line.size(), 78u) << services::Cp437ToUtf8(line, true);
+      EXPECT_EQ(line.find("ZEICHEN U+"), std::string::npos) << services::Cp437ToUtf8(line, true);  // named
+    }
+  }
 
   std::string many;
   for (int i = 0; i < 25; ++i) many += "€\n";

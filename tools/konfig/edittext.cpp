@@ -18,7 +18,9 @@ std::string CodePoint(char32_t cp) {
 }
 
 // Characters a text often holds that code page 437 lacks, with their
-// names and what to write instead where there is a common choice.
+// names and what to write instead where there is a common choice.  A
+// name and its replacement fit a line of the screen together (at most 33
+// characters).
 struct CharacterName {
   char32_t character;
   const char* name;
@@ -35,13 +37,13 @@ constexpr CharacterName kNames[] = {
     {0x00AD, "WEICHER TRENNSTRICH", nullptr},
     {0x201E, "ANFÜHRUNGSZEICHEN UNTEN", "\""},
     {0x201C, "ANFÜHRUNGSZEICHEN OBEN", "\""},
-    {0x201D, "ANFÜHRUNGSZEICHEN OBEN RECHTS", "\""},
-    {0x201A, "EINFACHES ANFÜHRUNGSZEICHEN UNTEN", "'"},
-    {0x2018, "EINFACHES ANFÜHRUNGSZEICHEN OBEN", "'"},
+    {0x201D, "ANFÜHRUNGSZEICHEN RECHTS", "\""},
+    {0x201A, "KOMMA-ANFÜHRUNGSZEICHEN", "'"},
+    {0x2018, "APOSTROPH LINKS", "'"},
     {0x2019, "APOSTROPH", "'"},
     {0x00B4, "AKUT-AKZENT", "'"},
-    {0x2039, "EINFACHES WINKELZEICHEN LINKS", "<"},
-    {0x203A, "EINFACHES WINKELZEICHEN RECHTS", ">"},
+    {0x2039, "WINKELZEICHEN LINKS", "<"},
+    {0x203A, "WINKELZEICHEN RECHTS", ">"},
     {0x2026, "AUSLASSUNGSPUNKTE", "..."},
     {0x00D7, "MALZEICHEN", "x"},
     {0x2030, "PROMILLEZEICHEN", "o/oo"},
@@ -49,8 +51,8 @@ constexpr CharacterName kNames[] = {
     {0x00A9, "COPYRIGHT-ZEICHEN", "(C)"},
     {0x00AE, "ZEICHEN EINGETRAGENE MARKE", "(R)"},
     {0x2122, "MARKENZEICHEN", "(TM)"},
-    {0x2009, "SCHMALES LEERZEICHEN", "LEERZEICHEN"},
-    {0x202F, "SCHMALES GESCHÜTZTES LEERZEICHEN", "LEERZEICHEN"},
+    {0x2009, "SCHMALES LEERZEICHEN", "' '"},
+    {0x202F, "SCHMALES FESTES LEERZEICHEN", "' '"},
     {0x200B, "UNSICHTBARES LEERZEICHEN", nullptr},
     {0xFEFF, "BYTE-ORDER-MARK", nullptr},
     {0xFFFD, "ERSATZZEICHEN", nullptr},
@@ -140,9 +142,9 @@ std::string FaultText(const EditFault& fault, Shown shown) {
         services::AppendUtf8(character, fault.character);
         character += " (" + std::string(known ? known->name : code.c_str()) + ")";
       } else {
-        character = known ? std::string(known->name) + " (" + code + ")" : "ZEICHEN " + code;
+        character = known ? std::string(known->name) : "ZEICHEN " + code;
       }
-      text = line + character + " HAT KEINE CP437-FORM" + instead;
+      text = line + character + " FEHLT IN CP437" + instead;
       break;
     }
     case Refusal::kEndOfFile:

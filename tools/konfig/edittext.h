@@ -43,9 +43,10 @@ struct EditedText {
 EditedText FromEditing(std::string_view utf8);
 
 // Where a refusal is shown: on the terminal (UTF-8, so the character
-// itself: "ZEILE 3: € (EURO-ZEICHEN) HAT KEINE CP437-FORM - STATT DESSEN:
-// EUR"), or on the screen (CP437, which cannot show such a character: it is
-// named with its code point, "ZEILE 3: EURO-ZEICHEN (U+20AC) ...").
+// itself: "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"),
+// or on the screen (CP437, which cannot show such a character: it is named,
+// "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR", or given by
+// its code point, "ZEILE 3: ZEICHEN U+1F600 FEHLT IN CP437").
 enum class Shown { kTerminal, kScreen };
 
 // One fault for the user, with what to write instead where there is a
