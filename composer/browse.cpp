@@ -8,10 +8,10 @@
 #include "composer/composer.h"
 #include "composer/internal.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "console/handover.h"
 #include "services/strings.h"
 
 namespace composer {

@@ -10,11 +10,11 @@
 #include "bank/records.h"
 #include "composer/internal.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "console/handover.h"
 #include "toolkit/vertmenu.h"
 
 namespace composer {

@@ -154,10 +154,12 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
          EXPECT_TRUE(r.screens[0].Contains(" NICHTS WURDE VERÄNDERT - BELIEBIGE TASTE DRÜCKEN... ")) << what;
          EXPECT_EQ(r.status, 0) << what;
        }},
-      {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n",
+      {"THEMA1.ASC", "ascii", "F1\nsnapshot\nEnter\nEsc\n",
        [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("ASCII: Zugriff verweigert"), std::string::npos) << what << r.errorOutput;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" THEMA1.ASC DARF NICHT ERSETZT WERDEN (Zugriff verweigert) - NICHTS GEÄNDERT ! "))
+             << what << r.screens[0].Row(23);
+         EXPECT_EQ(r.status, 0) << what;
        }},
       {"USERSN.DAX", "sapi_5a",
        testsupport::TitleKey() + "Enter\ntext hans\nEnter\ntext pw\nEnter\ntext j\nsnapshot\n",
@@ -185,8 +187,10 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
        }},
       {"HELP.DAX", "fueger", "F1\nsnapshot\ntext x\nsnapshot\nEsc\n",
        [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("FUEGER: Zugriff verweigert"), std::string::npos) << what << r.errorOutput;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" HELP.DAX DARF NICHT ERSETZT WERDEN (Zugriff verweigert) - NICHTS GEÄNDERT ! "))
+             << what << r.screens[0].Row(23);
+         EXPECT_EQ(r.status, 0) << what;
        }},
   };
   for (const Case& c : cases) {

@@ -5,11 +5,11 @@
 
 #include "bank/records.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "console/handover.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
 
@@ -164,7 +164,11 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  tools::RequireWritableBank();
+  if (auto file = tools::UnwritableBankFile()) {
+    Refuse(" " + *file + " DARF NICHT ERSETZT WERDEN (" + services::ErrorText(services::LastErrorCode()) +
+           ") - NICHTS GEÄNDERT ! "_cp);
+    return;
+  }
   if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);

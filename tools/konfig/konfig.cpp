@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "console/handover.h"
 #include "tools/konfig/edittext.h"
 #include "toolkit/menuaction.h"
 #include "toolkit/vertmenu.h"
