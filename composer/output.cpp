@@ -163,12 +163,11 @@ void PrintExam() {
   if (complete) Write(" DRUCKER IN AKTION !!! ", 23, 30, 207);
   // A printer that goes away while printing, a spooler command that fails
   // or does not end in time: said, as before printing, not swallowed.
-  const bool printed = services::SendPrintout(kPrinterPort, complete ? kind : "M", std::move(printout));
+  // The page reset of a laser printer ends a whole exam only.
+  const std::string_view resetKind = complete ? std::string_view(kind) : "M";
+  const bool printed = services::SendPrintout(kPrinterPort, resetKind, std::move(printout));
   if (!complete) StopAtBadNumber();
-  if (!printed) {
-    console::SaveRect(1, 1, console::kRows, console::kColumns, saved);
-    return ReportPrinterNotReady(saved);
-  }
+  if (!printed) return ReportPrinterNotReady(saved);
   if (complete) Write(Run("█"_cp, 30), 23, 30, 7);
 }
 
