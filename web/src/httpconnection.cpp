@@ -51,8 +51,8 @@ void HttpConnection::Answer() {
     std::make_shared<TerminalSession>(std::move(stream_), client_, host_)->Start(std::move(request_));
     return;
   }
-  if (request_.method() != http::verb::get)
-    return Send(http::status::method_not_allowed, "text/plain; charset=utf-8", "Nur GET.\n");
+  if (request_.method() != http::verb::get && request_.method() != http::verb::head)
+    return Send(http::status::method_not_allowed, "text/plain; charset=utf-8", "Nur GET und HEAD.\n");
   auto file = FindPageFile(target, pageDir_);
   if (!file) return Send(http::status::not_found, "text/plain; charset=utf-8", "Nicht gefunden.\n");
   Send(http::status::ok, file->contentType, std::move(file->body));
@@ -66,6 +66,8 @@ void HttpConnection::Send(http::status status, const std::string& type, std::str
   response_->keep_alive(request_.keep_alive());
   response_->body() = std::move(body);
   response_->prepare_payload();
+  // HEAD is answered as GET, with the length of the body that GET sends.
+  if (request_.method() == http::verb::head) response_->body().clear();
   http::async_write(stream_, *response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return;
     if (!self->response_->keep_alive()) {

@@ -9,20 +9,26 @@
 
 #include "options.h"
 #include "server.h"
+#include "services/commandline.h"
 
 namespace {
 
 std::filesystem::path ServerDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+const services::Usage kUsage = {
+    {"[--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30]"},
+    "Bietet ein Programm der Suite (den Trainer) im Browser an, eine Sitzung je Verbindung, auf der\n"
+    "Installation im aktuellen Verzeichnis.  --leerlauf in Minuten."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = web::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto answered = services::AnswerHelpOrVersion(args, kUsage)) return *answered;
+  auto parsed = web::ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "sapientron-web: %s\n", parsed.error.c_str());
-    std::fprintf(stderr,
-                 "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] "
-                 "[--leerlauf 30]\n");
+    std::fprintf(stderr, "%s: %s\n", services::CalledName().c_str(), parsed.error.c_str());
+    std::fputs(services::UsageText(kUsage).c_str(), stderr);
     return 2;
   }
   const web::Options& options = *parsed.options;
@@ -31,7 +37,7 @@ int main(int argc, char** argv) {
   std::filesystem::path program = options.program;
   if (options.program.find('/') == std::string::npos) program = ServerDirectory() / options.program;
   if (::access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "sapientron-web: Programm nicht gefunden: %s\n", program.c_str());
+    std::fprintf(stderr, "%s: Programm nicht gefunden: %s\n", services::CalledName().c_str(), program.c_str());
     return 1;
   }
   ::signal(SIGPIPE, SIG_IGN);

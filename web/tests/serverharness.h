@@ -62,6 +62,15 @@ class Client {
 
 // An HTTP GET of target; the status and the body.
 std::pair<int, std::string> Get(unsigned short port, const std::string& target);
+// HEAD of target, then GET of it on the same connection (0 where either
+// failed).
+struct HeadAndGet {
+  int headStatus = 0;
+  std::string headLength;  // its Content-Length
+  int getStatus = 0;
+  std::string getBody;
+};
+HeadAndGet HeadThenGet(unsigned short port, const std::string& target);
 
 // The HTTP status of a WebSocket handshake for /sitzung with this Origin
 // header (none when empty): 101 when a session would be opened.
