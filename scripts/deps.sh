@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
           libsixel-bin strace dpkg-dev file)
-# The web front end: Boost.Beast for its server, chromium for its browser tests.
-packages+=(libboost-dev chromium)
+# The web front end: Boost.Beast for its server, chromium and firefox-esr for
+# its browser tests, nginx and openssl for the test behind a reverse proxy.
+packages+=(libboost-dev chromium firefox-esr nginx openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

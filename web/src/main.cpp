@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sapientron-web: %s\n", parsed.error.c_str());
     std::fprintf(stderr,
                  "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] "
-                 "[--leerlauf 30]\n");
+                 "[--leerlauf 30] [--pfad /klasse7a]\n");
     return 2;
   }
   const web::Options& options = *parsed.options;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   auto endpoint = server.Endpoint();
   std::string host = endpoint.address().to_string();
   if (endpoint.address().is_v6()) host = "[" + host + "]";
-  std::printf("SAPIENTRON im Browser: http://%s:%u/\n", host.c_str(), endpoint.port());
+  std::printf("SAPIENTRON im Browser: http://%s:%u%s/\n", host.c_str(), endpoint.port(), options.pathPrefix.c_str());
   std::fflush(stdout);
   io.run();
   return 0;
