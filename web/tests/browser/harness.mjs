@@ -1,6 +1,7 @@
 // What the browser tests share: a fixture installation, the web server in
-// it, headless chromium driven through the DevTools protocol, and reading
-// the terminal's screen from the page.
+// it, a headless browser of the system (chromium through the DevTools
+// protocol, firefox-esr through WebDriver BiDi; SAPIENTRON_BROWSER names
+// it, chromium when unset), and reading the terminal's screen from the page.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -10,9 +11,13 @@ import puppeteer from 'puppeteer-core';
 // build/bin, handed over by ctest.
 export const BIN = process.env.SAPIENTRON_BIN;
 
-export function chromiumPath() {
+// The browser of this run and the command that starts it.
+export const BROWSER = process.env.SAPIENTRON_BROWSER || 'chromium';
+const COMMANDS = { chromium: 'chromium', firefox: 'firefox-esr' };
+
+export function browserPath(name = BROWSER) {
   for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir, 'chromium');
+    const candidate = path.join(dir, COMMANDS[name]);
     if (fs.existsSync(candidate)) return candidate;
   }
   return null;
@@ -70,16 +75,25 @@ export async function startServer(dir, args = [], env = {}) {
   return server;
 }
 
-// A fresh headless chromium of the system with a private profile.
-export async function launchBrowser() {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
-  const profile = tempDir('sapientron-chromium-');
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: false, userDataDir: profile, args,
-    defaultViewport: { width: 1024, height: 640 },
-  });
+// A fresh headless browser of the system with a private profile; certificates
+// of the test's own making are accepted when insecureCerts is set.
+export async function launchBrowser({ insecureCerts = false } = {}) {
+  const profile = tempDir(`sapientron-${BROWSER}-`);
+  const common = { executablePath: browserPath(), userDataDir: profile, defaultViewport: { width: 1024, height: 640 },
+    acceptInsecureCerts: insecureCerts };
+  let browser;
+  if (BROWSER === 'firefox') {
+    browser = await puppeteer.launch({
+      ...common, browser: 'firefox', headless: true,
+      // WebGL also without a graphics card, as chromium draws it.
+      extraPrefsFirefox: { 'webgl.force-enabled': true, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false },
+    });
+  } else {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
+    browser = await puppeteer.launch({ ...common, headless: false, args });
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -150,7 +164,8 @@ export async function waitForChange(page, before, timeout = 15000) {
 // A key with modifiers, as puppeteer names keys ("F1", "Alt+a", "Control+End").
 export async function press(page, combo) {
   const parts = combo.split('+');
-  const key = parts.pop();
+  // The space bar by its character, which both protocols know.
+  const key = parts.pop().replace(/^Space$/, ' ');
   for (const m of parts) await page.keyboard.down(m);
   await page.keyboard.press(key);
   for (const m of parts.reverse()) await page.keyboard.up(m);
