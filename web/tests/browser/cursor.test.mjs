@@ -64,9 +64,7 @@ test('the cursor is a blinking underline in the colour of the field, which stays
     assert.ok(one.on > 0 && one.off > 0, `one-character field: the cursor blinks (${JSON.stringify(one)})`);
 
     // Question 3: a field of four characters.
-    await h.type(page, '3');
-    await h.waitForText(page, 'RICHTIG ? (J/N)');
-    await h.type(page, 'j');
+    await trainer.answer(page, '3');
     await h.waitForText(page, 'Frage 3:');
     await h.waitForText(page, 'Bitte Ihre Eingabe:');
     await h.sleep(300);

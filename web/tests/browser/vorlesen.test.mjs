@@ -87,9 +87,7 @@ test('with ?vorlesen=1 the question, the wrong answer and the evaluation reach t
     // Question 9 wants 1.
     await h.press(page, 'Space');
     await h.waitForText(page, 'Frage 9:');
-    await h.type(page, '1');
-    await h.waitForText(page, 'RICHTIG ? (J/N)');
-    await h.type(page, 'j');
+    await trainer.answer(page, '1');
     await waitInTree(page, 'status', 'Richtig !');
     await h.press(page, 'Escape');
     await h.waitForText(page, 'WIRKLICH BEENDEN');
