@@ -14,15 +14,20 @@ using testsupport::TmuxSession;
 
 std::string Trainer() { return testsupport::BinDir() + "/sapi_5a"; }
 
+// The title picture's key, when the title picture waits for one.
+bool PastTitlePicture(TmuxSession& tmux) {
+  if (testsupport::TitleKey().empty()) return true;
+  if (!tmux.WaitFor("Taste")) return false;
+  tmux.SendKeys({"Space"});
+  return true;
+}
+
 TEST(TrainerTerminal, ShowsTheMainScreenWithItsColours) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   TmuxSession tmux(dir.Path(), Trainer());
-  if (!testsupport::TitleKey().empty()) {
-    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
-    tmux.SendKeys({"Space"});
-  }
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
   auto rows = tmux.Capture();
   ASSERT_GE(rows.size(), 25u);
@@ -72,10 +77,7 @@ TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   TmuxSession tmux(dir.Path(), Trainer());
-  if (!testsupport::TitleKey().empty()) {
-    ASSERT_TRUE(tmux.WaitFor("Taste"));
-    tmux.SendKeys({"Space"});
-  }
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
   ::kill(tmux.ProgramPid(), SIGTERM);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
@@ -93,10 +95,7 @@ TEST(TrainerTerminal, TheCursorStandsInTheFieldOfEveryInputScreen) {
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   TmuxSession tmux(dir.Path(), Trainer());
-  if (!testsupport::TitleKey().empty()) {
-    ASSERT_TRUE(tmux.WaitFor("Taste"));
-    tmux.SendKeys({"Space"});
-  }
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
   struct Step {
     std::vector<std::string> keys;
