@@ -144,7 +144,7 @@
     const mark = document.createElement('div');
     mark.id = 'schreibmarke';
     term.element.querySelector('.xterm-screen').appendChild(mark);
-    const state = { shown: true, block: false, row: -1, column: -1, colour: '' };
+    const state = { shown: true, block: false, row: -1, column: -1 };
     // The first hide request is the page's own, for the terminal's cursor.
     let ownHide = true;
     term.write('\x1b[?25l');
@@ -213,7 +213,6 @@
       }
       state.row = row;
       state.column = column;
-      state.colour = colour;
       mark.hidden = false;
     }
     term.onRender(place);
