@@ -7,18 +7,20 @@ set -eu
 here=$(dirname "$0")
 browser=${2:-chromium}
 case $browser in
-  chromium) command=chromium ;;
-  firefox) command=firefox-esr ;;
+  chromium) commands=chromium ;;
+  firefox) commands="firefox-esr Xvfb" ;;  # firefox on a private X display
   *) echo "unknown browser: $browser" >&2; exit 2 ;;
 esac
 if ! command -v node >/dev/null 2>&1; then
   echo "skipped: node is not installed (scripts/deps.sh installs it)"
   exit 77
 fi
-if ! command -v $command >/dev/null 2>&1; then
-  echo "skipped: $command is not installed (scripts/deps.sh installs it)"
-  exit 77
-fi
+for command in $commands; do
+  if ! command -v $command >/dev/null 2>&1; then
+    echo "skipped: $command is not installed (scripts/deps.sh installs it)"
+    exit 77
+  fi
+done
 if [ ! -d "$here/../../node_modules/puppeteer-core" ]; then
   echo "web/node_modules is missing: run scripts/deps.sh" >&2
   exit 1
