@@ -12,6 +12,9 @@ packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux 
 # The web front end: Boost.Beast for its server, chromium and firefox-esr for
 # its browser tests, nginx and openssl for the test behind a reverse proxy.
 packages+=(libboost-dev chromium firefox-esr nginx openssl)
+# The exam paper as PDF: cairo and pango to typeset it, the DejaVu fonts it
+# is set in (read back in its tests with poppler-utils).
+packages+=(libcairo2-dev libpango1.0-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
