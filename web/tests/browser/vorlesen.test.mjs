@@ -42,7 +42,11 @@ test('the first line tells how to switch reading aloud on, and Ctrl+Alt+V switch
     // Off: no rows in the tree.
     assert.deepEqual(await inTree(page, 'listitem'), []);
 
-    const before = await h.screenAboveStatus(page);
+    // The main screen drawn whole (the title in row 1 may come with the
+    // clock's next second), so that switching on announces all of it and
+    // nothing comes after.
+    let before = await h.screenAboveStatus(page);
+    for (let now; (now = await h.sleep(1200).then(() => h.screenAboveStatus(page))) !== before;) before = now;
     await h.press(page, 'Control+Alt+v');
     const rows = await waitInTree(page, 'listitem', 'MENÜAUSWAHL MIT ←→ CURSORTASTEN');
     assert.equal(rows.length, 25);
