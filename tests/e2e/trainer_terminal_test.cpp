@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support.h"
 #include "tmux.h"
 
@@ -11,15 +14,20 @@ using testsupport::TmuxSession;
 
 std::string Trainer() { return testsupport::BinDir() + "/sapi_5a"; }
 
+// The title picture's key, when the title picture waits for one.
+bool PastTitlePicture(TmuxSession& tmux) {
+  if (testsupport::TitleKey().empty()) return true;
+  if (!tmux.WaitFor("Taste")) return false;
+  tmux.SendKeys({"Space"});
+  return true;
+}
+
 TEST(TrainerTerminal, ShowsTheMainScreenWithItsColours) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   TmuxSession tmux(dir.Path(), Trainer());
-  if (!testsupport::TitleKey().empty()) {
-    ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
-    tmux.SendKeys({"Space"});
-  }
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
   auto rows = tmux.Capture();
   ASSERT_GE(rows.size(), 25u);
@@ -69,10 +77,7 @@ TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
   TempDir dir;
   testsupport::WriteFixtureInstallation(dir);
   TmuxSession tmux(dir.Path(), Trainer());
-  if (!testsupport::TitleKey().empty()) {
-    ASSERT_TRUE(tmux.WaitFor("Taste"));
-    tmux.SendKeys({"Space"});
-  }
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
   ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL"));
   ::kill(tmux.ProgramPid(), SIGTERM);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
@@ -81,3 +86,50 @@ TEST(TrainerTerminal, TerminationSignalGivesTheTerminalBack) {
 }
 
 }  // namespace
+
+// Braille displays and terminal screen readers follow the cursor: on every
+// screen that waits for typed input it stands, visible, in the field where
+// the next character goes.
+TEST(TrainerTerminal, TheCursorStandsInTheFieldOfEveryInputScreen) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testsupport::WriteFixtureInstallation(dir);
+  TmuxSession tmux(dir.Path(), Trainer());
+  ASSERT_TRUE(PastTitlePicture(tmux)) << "title picture";
+  ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT ←→ CURSORTASTEN"));
+  struct Step {
+    std::vector<std::string> keys;
+    const char* literal;
+    const char* screen;  // the text the step waits for
+    TmuxSession::Cursor cursor;
+  } steps[] = {
+      {{"Enter"}, "", "Name:", {4, 38, true}},
+      {{}, "anna", "Name: anna", {4, 42, true}},
+      {{"Enter"}, "", "Paßwort:", {8, 41, true}},
+      {{}, "pw", "**", {8, 43, true}},
+      {{"Enter"}, "", "EINGETRAGEN WERDEN", {0, 0, false}},
+      {{}, "j", "MENÜAUSWAHL", {0, 0, false}},
+      {{"Right"}, "", "GESAMTPRÜFUNG", {0, 0, false}},
+      {{"Enter"}, "", "5 Fragen", {0, 0, false}},
+      {{"Enter"}, "", "Bitte Ihre Eingabe:", {23, 27, true}},
+      {{}, "1", "RICHTIG ? (J/N)", {23, 73, true}},
+      {{}, "j", "Frage: 2 - 5", {23, 27, true}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.screen);
+    tmux.SendKeys(s.keys);
+    if (*s.literal) tmux.SendLiteral(s.literal);
+    ASSERT_TRUE(tmux.WaitFor(s.screen));
+    // The cursor is placed when the program next waits for a key.
+    TmuxSession::Cursor now;
+    for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      now = tmux.CursorNow();
+      if (!s.cursor.shown ? !now.shown : now == s.cursor) break;
+    }
+    if (s.cursor.shown) {
+      EXPECT_EQ(now.row, s.cursor.row);
+      EXPECT_EQ(now.col, s.cursor.col);
+    }
+    EXPECT_EQ(now.shown, s.cursor.shown);
+  }
+}

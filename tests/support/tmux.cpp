@@ -165,6 +165,17 @@ int TmuxSession::ProgramPid() {
   return -1;
 }
 
+TmuxSession::Cursor TmuxSession::CursorNow() {
+  std::istringstream in(Tmux("display-message -p '#{cursor_y} #{cursor_x} #{cursor_flag}'"));
+  Cursor c;
+  int shown = 0;
+  in >> c.row >> c.col >> shown;
+  ++c.row;
+  ++c.col;
+  c.shown = shown == 1;
+  return c;
+}
+
 void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }

@@ -39,6 +39,14 @@ class TmuxSession {
   int WaitForExit(double seconds = 10);
   // The process id of the program in the pane.
   int ProgramPid();
+  // Where the pane's cursor stands (row and column from 1) and whether the
+  // program shows it.
+  struct Cursor {
+    int row = 0, col = 0;
+    bool shown = false;
+    bool operator==(const Cursor&) const = default;
+  };
+  Cursor CursorNow();
   // Changes the size of the window, as a user dragging its corner would.
   void Resize(int width, int height);
 

@@ -82,14 +82,16 @@ void Register() {
   }
 }
 
-// Reads the hidden password; false when Esc left it.
-bool ReadPassword(std::string& password) {
-  Locate(7, 1);
-  toolkit::MSGBOX(" Paßwort: "_cp, 17, Config());
+// The keys of the hidden password field; false when Esc left it.
+bool ReadPasswordKeys(std::string& password) {
   const std::string blackout = "█"_cp;
   PrintAt(std::string(kPasswordPositions, blackout[0]), 8, 41, 0);
   std::vector<std::string> positions;
   for (;;) {
+    // The cursor waits where the next position goes, for those who follow
+    // it (braille displays, screen readers).
+    Locate(8, 41 + static_cast<int>(positions.size()));
+    ShowCursor(true);
     const std::string k = PollKey();
     if (k.empty()) continue;
     if (k.size() == 1 && k[0] == key::kBackspace) {
@@ -123,6 +125,15 @@ bool ReadPassword(std::string& password) {
       PrintAt(std::string(kPasswordPositions, blackout[0]), 8, 41, 0);
     }
   }
+}
+
+// Reads the hidden password; false when Esc left it.
+bool ReadPassword(std::string& password) {
+  Locate(7, 1);
+  toolkit::MSGBOX(" Paßwort: "_cp, 17, Config());
+  const bool complete = ReadPasswordKeys(password);
+  ShowCursor(false);
+  return complete;
 }
 
 }  // namespace

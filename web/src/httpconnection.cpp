@@ -2,6 +2,7 @@
 
 #include "origin.h"
 #include "pagefiles.h"
+#include "pathprefix.h"
 
 namespace web {
 
@@ -19,8 +20,9 @@ std::string Address(const asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir, SessionHost& host)
-    : stream_(std::move(socket)), pageDir_(pageDir), host_(host) {
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir,
+                               const std::string& pathPrefix, SessionHost& host)
+    : stream_(std::move(socket)), pageDir_(pageDir), pathPrefix_(pathPrefix), host_(host) {
   client_ = Address(stream_.socket());
   // Each key's answer is a small write that must go out at once, not wait
   // for the acknowledgement of the previous one.
@@ -40,7 +42,12 @@ void HttpConnection::Read() {
 }
 
 void HttpConnection::Answer() {
-  const std::string_view target(request_.target().data(), request_.target().size());
+  const auto below = BelowPrefix(std::string_view(request_.target().data(), request_.target().size()), pathPrefix_);
+  if (below.redirect && !websocket::is_upgrade(request_))
+    return Send(http::status::moved_permanently, "text/plain; charset=utf-8", "Die Seite ist unter " + *below.redirect +
+                ".\n", *below.redirect);
+  if (!below.local) return Send(http::status::not_found, "text/plain; charset=utf-8", "Nicht gefunden.\n");
+  const std::string_view target = *below.local;
   if (websocket::is_upgrade(request_)) {
     const auto origin = request_[http::field::origin];
     const auto host = request_[http::field::host];
@@ -58,11 +65,13 @@ void HttpConnection::Answer() {
   Send(http::status::ok, file->contentType, std::move(file->body));
 }
 
-void HttpConnection::Send(http::status status, const std::string& type, std::string body) {
+void HttpConnection::Send(http::status status, const std::string& type, std::string body,
+                          const std::string& location) {
   response_ = std::make_shared<http::response<http::string_body>>(status, request_.version());
   response_->set(http::field::server, "SAPIENTRON");
   response_->set(http::field::content_type, type);
   response_->set(http::field::cache_control, "no-cache");
+  if (!location.empty()) response_->set(http::field::location, location);
   response_->keep_alive(request_.keep_alive());
   response_->body() = std::move(body);
   response_->prepare_payload();

@@ -10,16 +10,19 @@ namespace web {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir, SessionHost& host);
+  // pathPrefix: the path everything is served below (--pfad), "" for the root.
+  HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir, const std::string& pathPrefix,
+                 SessionHost& host);
   void Start();
 
  private:
   void Read();
   void Answer();
-  void Send(http::status status, const std::string& type, std::string body);
+  void Send(http::status status, const std::string& type, std::string body, const std::string& location = "");
 
   beast::tcp_stream stream_;
   const std::string& pageDir_;
+  const std::string& pathPrefix_;
   SessionHost& host_;
   std::string client_;
   beast::flat_buffer buffer_;

@@ -16,7 +16,7 @@ namespace {
 std::filesystem::path ServerDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 const services::Usage kUsage = {
-    {"[--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30]"},
+    {"[--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30] [--pfad /klasse7a]"},
     "Bietet ein Programm der Suite (den Trainer) im Browser an, eine Sitzung je Verbindung, auf der\n"
     "Installation im aktuellen Verzeichnis.  --leerlauf in Minuten."};
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   auto endpoint = server.Endpoint();
   std::string host = endpoint.address().to_string();
   if (endpoint.address().is_v6()) host = "[" + host + "]";
-  std::printf("SAPIENTRON im Browser: http://%s:%u/\n", host.c_str(), endpoint.port());
+  std::printf("SAPIENTRON im Browser: http://%s:%u%s/\n", host.c_str(), endpoint.port(), options.pathPrefix.c_str());
   std::fflush(stdout);
   io.run();
   return 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 namespace web {
 
@@ -32,6 +33,35 @@ bool ParseListen(const std::string& text, Options& o) {
   return true;
 }
 
+// "/klasse7a" or "/schule/klasse7a": segments of letters, digits and
+// "-_.~", none of them "." or ".."; a trailing "/" is dropped and "/" alone
+// is the root.  Nothing that a proxy or a browser could read another way.
+bool ParsePathPrefix(const std::string& text, std::string& out) {
+  if (text == "/") {
+    out.clear();
+    return true;
+  }
+  if (text.empty() || text.front() != '/') return false;
+  std::string path = text;
+  if (path.back() == '/') path.pop_back();
+  if (path.size() > 200) return false;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view segment(path.data() + start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    for (char c : segment) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                         c == '_' || c == '.' || c == '~';
+      if (!plain) return false;
+    }
+    start = end + 1;
+  }
+  out = path;
+  return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -51,6 +81,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.maxSessions = static_cast<int>(number);
     } else if (name == "--leerlauf") {
       if (!ParseMinutes(value, o.idleMinutes)) return {std::nullopt, "--leerlauf erwartet Minuten größer 0, nicht " + value};
+    } else if (name == "--pfad") {
+      if (!ParsePathPrefix(value, o.pathPrefix))
+        return {std::nullopt, "--pfad erwartet einen Pfad wie /klasse7a (Buchstaben, Ziffern, - _ . ~), nicht " + value};
     } else {
       return {std::nullopt, "Unbekannte Option: " + name};
     }

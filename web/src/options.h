@@ -12,6 +12,9 @@ struct Options {
   std::string program = "sapi_5a";
   int maxSessions = 60;
   double idleMinutes = 30;  // fractions allowed
+  // The path the page and its WebSocket are served below ("/klasse7a"),
+  // empty for the root: one address of a reverse proxy for each server.
+  std::string pathPrefix;
 };
 
 struct ParsedOptions {
@@ -19,7 +22,8 @@ struct ParsedOptions {
   std::string error;               // German, for standard error
 };
 
-// --listen HOST:PORT, --programm NAME, --max-sitzungen N, --leerlauf MINUTEN.
+// --listen HOST:PORT, --programm NAME, --max-sitzungen N, --leerlauf MINUTEN,
+// --pfad /PFAD.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 }  // namespace web

@@ -45,7 +45,7 @@ bool Server::Listen() {
 void Server::Accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, asio::ip::tcp::socket socket) {
     if (stopping_) return;
-    if (!ec) std::make_shared<HttpConnection>(std::move(socket), pageDir_, *this)->Start();
+    if (!ec) std::make_shared<HttpConnection>(std::move(socket), pageDir_, options_.pathPrefix, *this)->Start();
     Accept();
   });
 }

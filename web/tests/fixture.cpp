@@ -5,6 +5,9 @@
 //                             adds a picture NAME.PCX of 640 x 480: its
 //                             left half in colour 4 (red) of the standard
 //                             palette, its right half in colour 2 (green);
+//   web_fixture textfrage DIR N
+//                             makes question N of DIR's bank one answered
+//                             with a text of up to 4 characters, "Ohm";
 //   web_fixture results DIR   prints the lines of DIR's MASTER.DAX, read
 //                             through the scrambled-file reader and split
 //                             into the trainer's nine fields, in UTF-8:
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,7 +30,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "Aufruf: web_fixture install|picture|results VERZEICHNIS [NAME]\n");
+    std::fprintf(stderr, "Aufruf: web_fixture install|picture|textfrage|results VERZEICHNIS [NAME|N]\n");
     return 2;
   }
   const std::string verb = argv[1], dir = argv[2];
@@ -50,6 +54,18 @@ int main(int argc, char** argv) {
     std::ofstream out(dir + "/" + argv[3] + ".PCX", std::ios::binary);
     out << viewer::EncodePcx(p);
     return out ? 0 : 1;
+  }
+  if (verb == "textfrage" && argc == 4) {
+    const long n = std::strtol(argv[3], nullptr, 10);
+    testsupport::FixtureQuestion q;
+    q.lines = {"Frage " + std::to_string(n) + ": Wie heißt die Einheit des Widerstands?"_cp};
+    q.answerLength = 4;
+    q.solution = "Ohm";
+    const std::string record = testsupport::QuestionRecordBytes(q);
+    std::fstream bank(dir + "/FRAGEN.DAX", std::ios::binary | std::ios::in | std::ios::out);
+    bank.seekp(static_cast<std::streamoff>((n - 1) * static_cast<long>(record.size())));
+    bank.write(record.data(), static_cast<std::streamsize>(record.size()));
+    return n >= 1 && bank ? 0 : 1;
   }
   if (verb == "results") {
     if (::chdir(dir.c_str()) != 0) return 1;

@@ -24,6 +24,14 @@ TEST(WebOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(all.options->maxSessions, 5);
   EXPECT_EQ(all.options->idleMinutes, 0.5);
 
+  EXPECT_EQ(d.options->pathPrefix, "");
+  for (auto [given, kept] : {std::pair{"/klasse7a", "/klasse7a"}, {"/klasse7a/", "/klasse7a"},
+                             {"/schule/7-a_2.x~", "/schule/7-a_2.x~"}, {"/", ""}}) {
+    auto p = web::ParseOptions({"--pfad", given});
+    ASSERT_TRUE(p.options) << given << ": " << p.error;
+    EXPECT_EQ(p.options->pathPrefix, kept) << given;
+  }
+
   auto v6 = web::ParseOptions({"--listen", "[::1]:8437"});
   ASSERT_TRUE(v6.options);
   EXPECT_EQ(v6.options->host, "::1");
@@ -34,7 +42,10 @@ TEST(WebOptions, BadValuesAreRefusedWithTheirOption) {
       {"--listen", "8437"},           {"--listen", "host:99999"},   {"--listen", ":80"},
       {"--max-sitzungen", "0"},       {"--max-sitzungen", "viele"}, {"--leerlauf", "0"},
       {"--leerlauf", "-1"},           {"--leerlauf", "5min"},       {"--programm", ""},
-      {"--port", "80"},               {"--listen"}};
+      {"--port", "80"},               {"--listen"},                 {"--pfad", "klasse7a"},
+      {"--pfad", "/klasse 7a"},       {"--pfad", "/../etc"},         {"--pfad", "/a//b"},
+      {"--pfad", "/a/./b"},           {"--pfad", "/kl%41sse"},      {"--pfad", "/a?b"},
+      {"--pfad", ""},                 {"--pfad", "/a/../b"},        {"--pfad", "//"}};
   for (const auto& args : bad) {
     auto r = web::ParseOptions(args);
     EXPECT_FALSE(r.options) << args[0];

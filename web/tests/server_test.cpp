@@ -55,6 +55,30 @@ TEST(WebServer, AnAddressInUseIsNamedInGerman) {
   EXPECT_TRUE(second.WaitForLog(address + " nicht verfügbar: Adresse wird schon verwendet")) << second.Log();
 }
 
+TEST(WebServer, BelowAPathPrefixServesThePageAndItsSessionThereOnly) {
+  testsupport::TempDir dir;
+  ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--pfad", "/klasse7a"},
+                       {{"SAPIENTRON_WEB_TEST", "umgebung"}});
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  auto [status, body] = webtest::Get(server.Port(), "/klasse7a/");
+  EXPECT_EQ(status, 200);
+  EXPECT_NE(body.find("sapientron.js"), std::string::npos);
+  for (const char* target : {"/klasse7a/?vorlesen=1", "/klasse7a/xterm.js", "/klasse7a/sapientron.js?v=2"})
+    EXPECT_EQ(webtest::Get(server.Port(), target).first, 200) << target;
+  // Without its slash the page's relative addresses would miss the prefix.
+  EXPECT_EQ(webtest::Get(server.Port(), "/klasse7a").first, 301);
+  EXPECT_EQ(webtest::Get(server.Port(), "/klasse7a?vorlesen=1").first, 301);
+  for (const char* target : {"/", "/xterm.js", "/klasse7ab/", "/klasse7/", "/KLASSE7A/", "/x/klasse7a/",
+                             "/klasse7a/../xterm.js", "/klasse7a/klasse7a/"})
+    EXPECT_EQ(webtest::Get(server.Port(), target).first, 404) << target;
+  EXPECT_EQ(webtest::UpgradeStatus(server.Port(), OwnOrigin(server), "/sitzung"), 404);
+  EXPECT_EQ(webtest::UpgradeStatus(server.Port(), OwnOrigin(server), "/klasse7a"), 404);
+  EXPECT_EQ(webtest::UpgradeStatus(server.Port(), "http://evil.example", "/klasse7a/sitzung"), 403);
+  Client c;
+  ASSERT_TRUE(c.Connect(server.Port(), OwnOrigin(server), "/klasse7a/sitzung"));
+  EXPECT_TRUE(c.WaitFor("Terminal"));
+}
+
 TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
   testsupport::TempDir dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "umgebung"}});

@@ -136,14 +136,14 @@ struct Client::Impl {
 Client::Client() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
 Client::~Client() = default;
 
-bool Client::Connect(unsigned short port, const std::string& origin) {
+bool Client::Connect(unsigned short port, const std::string& origin, const std::string& path) {
   beast::error_code ec;
   impl_->ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
   if (ec) return 0;
   impl_->ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& req) {
     if (!origin.empty()) req.set(http::field::origin, origin);
   }));
-  impl_->ws.handshake("127.0.0.1:" + std::to_string(port), "/sitzung", ec);
+  impl_->ws.handshake("127.0.0.1:" + std::to_string(port), path, ec);
   if (ec) return false;
   impl_->ws.binary(true);
   impl_->Read();
@@ -234,8 +234,8 @@ HeadAndGet HeadThenGet(unsigned short port, const std::string& target) {
   return result;
 }
 
-int UpgradeStatus(unsigned short port, const std::string& origin) {
-  http::request<http::empty_body> req(http::verb::get, "/sitzung", 11);
+int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& path) {
+  http::request<http::empty_body> req(http::verb::get, path, 11);
   req.set(http::field::connection, "Upgrade");
   req.set(http::field::upgrade, "websocket");
   req.set(http::field::sec_websocket_version, "13");

@@ -38,8 +38,9 @@ class Client {
  public:
   Client();
   ~Client();
-  // Opens /sitzung with this Origin header; false when refused.
-  bool Connect(unsigned short port, const std::string& origin);
+  // Opens the session's WebSocket (path) with this Origin header; false
+  // when refused.
+  bool Connect(unsigned short port, const std::string& origin, const std::string& path = "/sitzung");
   bool Send(const std::string& bytes);
   // Reads until text is in what came so far; false when the socket closed
   // or the time ran out first.
@@ -74,7 +75,7 @@ HeadAndGet HeadThenGet(unsigned short port, const std::string& target);
 
 // The HTTP status of a WebSocket handshake for /sitzung with this Origin
 // header (none when empty): 101 when a session would be opened.
-int UpgradeStatus(unsigned short port, const std::string& origin);
+int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& path = "/sitzung");
 
 // The first child process of pid, or -1.
 pid_t FirstChild(pid_t pid);

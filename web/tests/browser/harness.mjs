@@ -1,6 +1,7 @@
 // What the browser tests share: a fixture installation, the web server in
-// it, headless chromium driven through the DevTools protocol, and reading
-// the terminal's screen from the page.
+// it, a browser of the system out of sight (headless chromium through the
+// DevTools protocol, firefox-esr on a private X display through WebDriver
+// BiDi; SAPIENTRON_BROWSER names it, chromium when unset), and reading the terminal's screen from the page.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -10,9 +11,13 @@ import puppeteer from 'puppeteer-core';
 // build/bin, handed over by ctest.
 export const BIN = process.env.SAPIENTRON_BIN;
 
-export function chromiumPath() {
+// The browser of this run and the command that starts it.
+export const BROWSER = process.env.SAPIENTRON_BROWSER || 'chromium';
+const COMMANDS = { chromium: 'chromium', firefox: 'firefox-esr' };
+
+export function browserPath(name = BROWSER) {
   for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir, 'chromium');
+    const candidate = path.join(dir, COMMANDS[name]);
     if (fs.existsSync(candidate)) return candidate;
   }
   return null;
@@ -70,19 +75,67 @@ export async function startServer(dir, args = [], env = {}) {
   return server;
 }
 
-// A fresh headless chromium of the system with a private profile.
-export async function launchBrowser() {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
-  const profile = tempDir('sapientron-chromium-');
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: false, userDataDir: profile, args,
-    defaultViewport: { width: 1024, height: 640 },
+// A private X display for firefox: headless, firefox-esr finds no GL driver
+// and the page would lose WebGL, which it has on a learner's desktop (and
+// chromium has headless too).  Xvfb chooses a free display itself and names
+// it on the pipe, so that runs at the same time never meet.
+async function startDisplay() {
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let log = '';
+  proc.stderr.setEncoding('utf8');
+  proc.stderr.on('data', (d) => { log += d; });
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    proc.stdio[3].setEncoding('utf8');
+    proc.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    proc.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${log}`)));
   });
+  return {
+    name: `:${number}`,
+    stop: () => new Promise((resolve) => {
+      if (proc.exitCode !== null) return resolve();
+      proc.on('exit', () => resolve());
+      proc.kill('SIGTERM');
+    }),
+  };
+}
+
+// A fresh browser of the system with a private profile; certificates
+// of the test's own making are accepted when insecureCerts is set.
+export async function launchBrowser({ insecureCerts = false } = {}) {
+  const profile = tempDir(`sapientron-${BROWSER}-`);
+  const common = { executablePath: browserPath(), userDataDir: profile, defaultViewport: { width: 1024, height: 640 },
+    acceptInsecureCerts: insecureCerts };
+  let browser;
+  let display = null;
+  if (BROWSER === 'firefox') {
+    display = await startDisplay();
+    try {
+      browser = await puppeteer.launch({
+        ...common, browser: 'firefox', headless: false, env: { ...process.env, DISPLAY: display.name },
+        // WebGL also on the display's software renderer, which firefox
+        // would otherwise refuse.
+        extraPrefsFirefox: { 'webgl.force-enabled': true, 'app.update.enabled': false,
+          'browser.shell.checkDefaultBrowser': false },
+      });
+    } catch (e) {
+      await display.stop();
+      throw e;
+    }
+  } else {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
+    browser = await puppeteer.launch({ ...common, headless: false, args });
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
+    if (display) await display.stop();
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
@@ -150,7 +203,8 @@ export async function waitForChange(page, before, timeout = 15000) {
 // A key with modifiers, as puppeteer names keys ("F1", "Alt+a", "Control+End").
 export async function press(page, combo) {
   const parts = combo.split('+');
-  const key = parts.pop();
+  // The space bar by its character, which both protocols know.
+  const key = parts.pop().replace(/^Space$/, ' ');
   for (const m of parts) await page.keyboard.down(m);
   await page.keyboard.press(key);
   for (const m of parts.reverse()) await page.keyboard.up(m);

@@ -36,6 +36,13 @@ export async function openExamMenu(page) {
   await h.waitForText(page, 'GESAMTPRÜFUNG');
 }
 
+// An answer typed into the field and confirmed with J at the prompt.
+export async function answer(page, text) {
+  await h.type(page, text);
+  await h.waitForText(page, 'RICHTIG ? (J/N)');
+  await h.type(page, 'j');
+}
+
 // KLAUSUR, chosen with Alt+K: the questions 17, 3 and 8 answered in turn;
 // the evaluation screen.
 export async function sitPreparedExam(page, answers) {
@@ -44,9 +51,7 @@ export async function sitPreparedExam(page, answers) {
   const questions = [17, 3, 8];
   for (let i = 0; i < questions.length; ++i) {
     await h.waitForText(page, `Frage ${questions[i]}:`);
-    await h.type(page, answers[i]);
-    await h.waitForText(page, 'RICHTIG ? (J/N)');
-    await h.type(page, 'j');
+    await answer(page, answers[i]);
   }
   return h.waitForText(page, '*** SAPIENTRON-AUSWERTUNG ***');
 }
