@@ -7,12 +7,20 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "account.h"
 #include "options.h"
 #include "server.h"
+#include "services/installation.h"
+#include "tls.h"
 
 namespace {
 
 std::filesystem::path ServerDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+int Refuse(const std::string& text) {
+  std::fprintf(stderr, "sapientron-web: %s\n", text.c_str());
+  return 1;
+}
 
 }  // namespace
 
@@ -21,32 +29,58 @@ int main(int argc, char** argv) {
   if (!parsed.options) {
     std::fprintf(stderr, "sapientron-web: %s\n", parsed.error.c_str());
     std::fprintf(stderr,
-                 "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--programm sapi_5a] [--max-sitzungen 60] "
-                 "[--leerlauf 30]\n");
+                 "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--name NAME] [--zertifikat DATEI --schluessel "
+                 "DATEI | --ohne-tls] [--benutzer NAME] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30]\n");
     return 2;
   }
   const web::Options& options = *parsed.options;
+  // Root only starts it: the sessions' programs run as the account that
+  // the administrator names, and so does the server.
+  std::optional<web::Account> account;
+  if (!options.account.empty()) {
+    std::string error;
+    account = web::FindAccount(options.account, error);
+    if (!account) return Refuse(error);
+    if (::geteuid() != 0 && account->uid != ::geteuid())
+      return Refuse("--benutzer " + options.account + " braucht einen Start als root");
+  } else if (::geteuid() == 0) {
+    return Refuse("läuft nicht als root: mit --benutzer NAME das Konto angeben, unter dem der Server und seine "
+                  "Sitzungen laufen (das Konto, dem die Installation gehört)");
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+
+  // What may need root comes first: the private key, a port below 1024.
+  std::optional<boost::asio::ssl::context> tls;
+  if (options.Tls()) {
+    std::string error;
+    tls = web::MakeTlsContext(options.certificate, options.key, error);
+    if (!tls) return Refuse(error);
+  }
+  boost::asio::io_context io;
+  web::Server server(io, options, {}, (ServerDirectory() / "web").string(), tls ? &*tls : nullptr);
+  if (!server.Listen()) return 1;
+  if (account && ::geteuid() == 0) {
+    std::string error;
+    if (!web::BecomeAccount(*account, error)) return Refuse(error);
+  }
+
+  // From here on the installation is seen as the account sees it.
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapientron-web");
   // A program name is looked up next to this server, as the programs look
   // up their child programs; a path is taken as it is.
   std::filesystem::path program = options.program;
   if (options.program.find('/') == std::string::npos) program = ServerDirectory() / options.program;
-  if (::access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "sapientron-web: Programm nicht gefunden: %s\n", program.c_str());
-    return 1;
-  }
-  ::signal(SIGPIPE, SIG_IGN);
+  if (::access(program.c_str(), X_OK) != 0) return Refuse("Programm nicht gefunden: " + program.string());
+  server.SetProgram({program.string()});
 
-  boost::asio::io_context io;
-  web::Server server(io, options, {program.string()}, (ServerDirectory() / "web").string());
-  if (!server.Listen()) return 1;
   boost::asio::signal_set stop(io, SIGINT, SIGTERM);
   stop.async_wait([&](boost::system::error_code ec, int) {
     if (!ec) server.Shutdown();
   });
   auto endpoint = server.Endpoint();
-  std::string host = endpoint.address().to_string();
-  if (endpoint.address().is_v6()) host = "[" + host + "]";
-  std::printf("SAPIENTRON im Browser: http://%s:%u/\n", host.c_str(), endpoint.port());
+  const std::string host =
+      endpoint.address().is_unspecified() ? options.names.front() : web::HostForm(endpoint.address());
+  std::printf("SAPIENTRON im Browser: %s://%s:%u/\n", tls ? "https" : "http", host.c_str(), endpoint.port());
   std::fflush(stdout);
   io.run();
   return 0;

@@ -12,6 +12,13 @@ struct Options {
   std::string program = "sapi_5a";
   int maxSessions = 60;
   double idleMinutes = 30;  // fractions allowed
+  std::string account;      // --benutzer: the account it serves as, when started by root
+  std::string certificate;  // --zertifikat and --schluessel: TLS with this
+  std::string key;          // certificate chain and private key (PEM)
+  bool withoutTls = false;  // --ohne-tls: plain HTTP beyond the loopback address
+  std::vector<std::string> names;  // --name: further names the Host header may give
+
+  bool Tls() const { return !certificate.empty(); }
 };
 
 struct ParsedOptions {
@@ -19,7 +26,12 @@ struct ParsedOptions {
   std::string error;               // German, for standard error
 };
 
-// --listen HOST:PORT, --programm NAME, --max-sitzungen N, --leerlauf MINUTEN.
+// --listen HOST:PORT, --programm NAME, --max-sitzungen N, --leerlauf MINUTEN,
+// --benutzer NAME, --zertifikat DATEI, --schluessel DATEI, --ohne-tls,
+// --name NAME (more than once).  Refuses plain HTTP on an address other
+// than a loopback one unless --ohne-tls says a proxy in front speaks TLS,
+// and an address for every interface without a --name (no browser can
+// name 0.0.0.0 in its Host header).
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 }  // namespace web

@@ -16,10 +16,15 @@ using webtest::Client;
 using webtest::ServerProcess;
 
 std::string TestProgram() { return testsupport::BinDir() + "/web_testprogram"; }
+
+// The server serves an installation only: the small fixture one.
+struct Installation : testsupport::TempDir {
+  Installation() { testsupport::WriteFixtureInstallation(*this); }
+};
 std::string OwnOrigin(const ServerProcess& s) { return "http://127.0.0.1:" + std::to_string(s.Port()); }
 
 TEST(WebServer, ServesThePageAndNothingElse) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()});
   ASSERT_NE(server.Port(), 0) << server.Log();
   auto [status, body] = webtest::Get(server.Port(), "/");
@@ -31,7 +36,7 @@ TEST(WebServer, ServesThePageAndNothingElse) {
 }
 
 TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "umgebung"}});
   ASSERT_NE(server.Port(), 0) << server.Log();
   for (const std::string origin : {"http://evil.example", "", "http://localhost:1"}) {
@@ -47,7 +52,7 @@ TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
 }
 
 TEST(WebServer, TheProgramRunsInAnUtf8TrueColourTerminalOf80x25InTheDirectory) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()},
                        {{"SAPIENTRON_WEB_TEST", "umgebung"}, {"TERM", "dumb"}, {"LANG", "C"}});
   Client c;
@@ -77,7 +82,7 @@ std::pair<pid_t, pid_t> Processes(const std::string& output) {
 }
 
 TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
-  testsupport::TempDir dir;
+  Installation dir;
   for (bool lost : {false, true}) {
     SCOPED_TRACE(lost ? "lost" : "closed");
     // The trainer ends at the hang-up, and so does the viewer it started.
@@ -119,7 +124,7 @@ TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
 }
 
 TEST(WebServer, SessionsBeyondTheLimitAreRefusedWithAMessage) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--max-sitzungen", "2"},
                        {{"SAPIENTRON_WEB_TEST", "tasten"}});
   Client a, b, c;
@@ -141,7 +146,7 @@ TEST(WebServer, SessionsBeyondTheLimitAreRefusedWithAMessage) {
 }
 
 TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
-  testsupport::TempDir dir;
+  Installation dir;
   // 0.05 minutes: 3 seconds.
   ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--leerlauf", "0.05"},
                        {{"SAPIENTRON_WEB_TEST", "tasten"}});
@@ -161,7 +166,7 @@ TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
 }
 
 TEST(WebServer, StoppingTheServerEndsEverySession) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "stur"}});
   Client c;
   ASSERT_TRUE(c.Connect(server.Port(), OwnOrigin(server))) << server.Log();

@@ -10,9 +10,20 @@
 
 namespace webtest {
 
+// The account a server of the tests serves as when the tests run as root,
+// as UID:GID (no entry in the account database needed).
+inline constexpr unsigned kServerAccount = 47300;
+std::string ServerAccountOption();  // "47300:47300"
+
+// Hands dir and everything in it to the server's account, as an
+// installation belongs to the account its server runs as.
+void GiveToServerAccount(const std::string& dir);
+
 // A server started in dir with args (plus --listen on a free port of
 // 127.0.0.1) and extra environment variables: build/bin/sapientron-web, or
 // the one at the path server (an installed copy, a command link to it).
+// Run as root, it gets --benutzer with the server's account (unless args
+// name one) and dir is given to that account.
 class ServerProcess {
  public:
   ServerProcess(const std::string& dir, std::vector<std::string> args,
@@ -60,12 +71,25 @@ class Client {
   std::string closeReason_;
 };
 
-// An HTTP GET of target; the status and the body.
+// The server run in dir with args until it ends, as for a refusal: its
+// exit status and standard error.
+std::pair<int, std::string> RunServer(const std::string& dir, const std::vector<std::string>& args);
+
+struct Response {
+  int status = 0;  // 0: no HTTP answer
+  std::string body;
+  std::map<std::string, std::string> headers;  // names in lower case
+};
+// An HTTP GET of target with this Host header (the listen address when
+// empty).
+Response Fetch(unsigned short port, const std::string& target, const std::string& host = "");
+// The same: the status and the body.
 std::pair<int, std::string> Get(unsigned short port, const std::string& target);
 
 // The HTTP status of a WebSocket handshake for /sitzung with this Origin
-// header (none when empty): 101 when a session would be opened.
-int UpgradeStatus(unsigned short port, const std::string& origin);
+// header (none when empty) and Host header (the listen address when
+// empty): 101 when a session would be opened.
+int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& host = "");
 
 // The first child process of pid, or -1.
 pid_t FirstChild(pid_t pid);
