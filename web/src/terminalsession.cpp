@@ -15,9 +15,10 @@ constexpr auto kGrace = std::chrono::seconds(2);
 // A connection that answers no ping within this time counts as lost, and
 // so does one that takes no output for as long.
 constexpr auto kLostAfter = std::chrono::seconds(20);
-// How long the close of a connection waits for the browser's answer; a
-// broken message ends the program only after that wait.
+// How long the close of a connection waits for the browser's answer.
 constexpr auto kCloseWait = std::chrono::seconds(1);
+// How often a session looks whether its connection is failing.
+constexpr auto kWatchEvery = std::chrono::milliseconds(100);
 // The largest message a page sends: the keys of a burst, a pasted line.
 // A larger one closes the connection.
 constexpr std::size_t kMessageMax = 4096;
@@ -53,6 +54,7 @@ TerminalSession<Stream>::TerminalSession(Stream stream, std::string client, Sess
       idle_(ws_.get_executor()),
       grace_(ws_.get_executor()),
       stalled_(ws_.get_executor()),
+      watch_(ws_.get_executor()),
       output_(kOutputChunk) {}
 
 template <class Stream>
@@ -73,6 +75,7 @@ void TerminalSession<Stream>::OnAccepted(beast::error_code ec) {
   ws_.set_option(websocket::stream_base::timeout{kCloseWait, kLostAfter, true});
   socketOpen_ = true;
   ReadSocket();
+  WatchSocket();
   if (host_.Full()) {
     LogLine(client_, "abgewiesen: alle " + std::to_string(host_.MaxSessions()) + " Plätze belegt");
     CloseSocket(websocket::close_code::try_again_later,
@@ -148,6 +151,7 @@ void TerminalSession<Stream>::ReadSocket() {
     self->readingSocket_ = false;
     if (ec) {
       self->socketOpen_ = false;
+      self->watch_.cancel();
       self->EndProgram(ReadEndCause(ec));
       self->FinishIfDone();
       return;
@@ -160,6 +164,25 @@ void TerminalSession<Stream>::ReadSocket() {
     self->input_.consume(self->input_.size());
     // Otherwise the next read waits until the terminal has taken its keys.
     if (self->WaitingForTerminal() <= kWaitingMax) self->ReadSocket();
+  });
+}
+
+// On a broken or oversized message the WebSocket sends its close and then
+// waits for the client to let go of the connection, which a client that
+// sends such messages need not do: the read ends only then.  A connection
+// that is closing although neither side has closed it is therefore shut
+// at once, and the read ends with what went wrong.
+template <class Stream>
+void TerminalSession<Stream>::WatchSocket() {
+  watch_.expires_after(kWatchEvery);
+  watch_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+    if (ec || !self->socketOpen_) return;
+    if (!self->ws_.is_open() && !self->closeSent_ && self->ws_.reason().code == websocket::close_code::none) {
+      beast::error_code ignored;
+      beast::get_lowest_layer(self->ws_).socket().shutdown(asio::socket_base::shutdown_both, ignored);
+      return;
+    }
+    self->WatchSocket();
   });
 }
 

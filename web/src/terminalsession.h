@@ -68,6 +68,7 @@ class TerminalSession : public Session, public std::enable_shared_from_this<Term
   void StartProgram();
   void ReadTerminal();
   void ReadSocket();
+  void WatchSocket();
   void WriteTerminal();
   std::size_t WaitingForTerminal() const { return writing_.size() + toTerminal_.size(); }
   void ArmIdleTimer();
@@ -82,6 +83,7 @@ class TerminalSession : public Session, public std::enable_shared_from_this<Term
   asio::steady_timer idle_;
   asio::steady_timer grace_;
   asio::steady_timer stalled_;  // runs while output waits for the socket
+  asio::steady_timer watch_;    // looks for a connection that is failing
   beast::flat_buffer input_;
   std::vector<char> output_;
   std::string writing_;     // keys on their way into the terminal

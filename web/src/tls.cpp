@@ -1,6 +1,8 @@
 #include "tls.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace web {
 
@@ -17,13 +19,14 @@ std::optional<boost::asio::ssl::context> MakeTlsContext(const std::string& certi
     error = "Zertifikat " + certificate + " nicht lesbar: " + ec.message();
     return std::nullopt;
   }
+  // OpenSSL checks that the key belongs to the certificate.
   context.use_private_key_file(key, ssl::context::pem, ec);
-  if (ec) {
-    error = "Schlüssel " + key + " nicht lesbar: " + ec.message();
+  if (ec && ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == X509_R_KEY_VALUES_MISMATCH) {
+    error = "Schlüssel " + key + " gehört nicht zum Zertifikat " + certificate;
     return std::nullopt;
   }
-  if (::SSL_CTX_check_private_key(context.native_handle()) != 1) {
-    error = "Schlüssel " + key + " gehört nicht zum Zertifikat " + certificate;
+  if (ec) {
+    error = "Schlüssel " + key + " nicht lesbar: " + ec.message();
     return std::nullopt;
   }
   return context;

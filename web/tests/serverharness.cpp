@@ -15,7 +15,9 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "support.h"
@@ -180,6 +182,12 @@ bool Client::Send(const std::string& bytes) {
   return done && !result;
 }
 
+bool Client::SendRaw(const std::string& bytes) {
+  beast::error_code ec;
+  asio::write(impl_->ws.next_layer(), asio::buffer(bytes), ec);
+  return !ec;
+}
+
 bool Client::WaitFor(const std::string& text, double seconds) {
   return impl_->RunUntil([&] { return output_.find(text) != std::string::npos || impl_->closed; }, seconds) &&
          output_.find(text) != std::string::npos;
@@ -224,17 +232,18 @@ std::pair<int, std::string> RunServer(const std::string& dir, const std::vector<
 
 namespace {
 
-Response Request(unsigned short port, http::request<http::empty_body>& req, const std::string& host) {
-  asio::io_context io;
-  tcp::socket socket(io);
+// The request on a connected stream; stream.connect() connects it.
+template <class Stream, class Connect>
+Response Exchange(Stream& stream, Connect connect, unsigned short port, http::request<http::empty_body>& req,
+                  const std::string& host) {
   beast::error_code ec;
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  connect(ec);
   if (ec) return {};
   req.set(http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port) : host);
-  http::write(socket, req, ec);
+  http::write(stream, req, ec);
   beast::flat_buffer buffer;
   http::response<http::string_body> res;
-  http::read(socket, buffer, res, ec);
+  http::read(stream, buffer, res, ec);
   if (ec) return {};
   Response r{static_cast<int>(res.result_int()), res.body(), {}};
   for (const auto& field : res) {
@@ -245,11 +254,38 @@ Response Request(unsigned short port, http::request<http::empty_body>& req, cons
   return r;
 }
 
+tcp::endpoint Loopback(unsigned short port) { return {asio::ip::make_address("127.0.0.1"), port}; }
+
+Response Request(unsigned short port, http::request<http::empty_body>& req, const std::string& host) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  // A plain connection to a TLS port would wait for an answer that never
+  // comes.
+  struct timeval limit = {5, 0};
+  auto connect = [&](beast::error_code& ec) {
+    socket.connect(Loopback(port), ec);
+    if (!ec) ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  };
+  return Exchange(socket, connect, port, req, host);
+}
+
 }  // namespace
 
 Response Fetch(unsigned short port, const std::string& target, const std::string& host) {
   http::request<http::empty_body> req(http::verb::get, target, 11);
   return Request(port, req, host);
+}
+
+Response FetchTls(unsigned short port, const std::string& target) {
+  asio::io_context io;
+  asio::ssl::context tls(asio::ssl::context::tls_client);
+  beast::ssl_stream<tcp::socket> stream(io, tls);
+  auto connect = [&](beast::error_code& ec) {
+    stream.next_layer().connect(Loopback(port), ec);
+    if (!ec) stream.handshake(asio::ssl::stream_base::client, ec);
+  };
+  http::request<http::empty_body> req(http::verb::get, target, 11);
+  return Exchange(stream, connect, port, req, "");
 }
 
 std::pair<int, std::string> Get(unsigned short port, const std::string& target) {

@@ -52,6 +52,9 @@ class Client {
   // Opens /sitzung with this Origin header; false when refused.
   bool Connect(unsigned short port, const std::string& origin);
   bool Send(const std::string& bytes);
+  // Bytes on the connection beneath the WebSocket: a frame the page would
+  // never send.
+  bool SendRaw(const std::string& bytes);
   // Reads until text is in what came so far; false when the socket closed
   // or the time ran out first.
   bool WaitFor(const std::string& text, double seconds = 10);
@@ -83,6 +86,8 @@ struct Response {
 // An HTTP GET of target with this Host header (the listen address when
 // empty).
 Response Fetch(unsigned short port, const std::string& target, const std::string& host = "");
+// The same over TLS, with any certificate the server gives.
+Response FetchTls(unsigned short port, const std::string& target);
 // The same: the status and the body.
 std::pair<int, std::string> Get(unsigned short port, const std::string& target);
 
