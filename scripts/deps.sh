@@ -9,8 +9,10 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
           libsixel-bin strace dpkg-dev file)
-# The web front end: Boost.Beast for its server, chromium for its browser tests.
-packages+=(libboost-dev chromium)
+# The web front end: Boost.Beast for its server and OpenSSL for its TLS,
+# chromium for its browser tests, openssl for their certificates and
+# systemd's systemd-analyze for the check of its service unit.
+packages+=(libboost-dev libssl-dev chromium openssl systemd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
