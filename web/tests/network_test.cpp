@@ -2,20 +2,14 @@
 // account it serves as, the names it answers to, the headers of its page,
 // TLS, and a bounded share of memory whatever a client does.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <thread>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 
 #include "serverharness.h"
 #include "support.h"
@@ -266,55 +260,6 @@ TEST(WebServer, ServesOverTlsAndNoPageOverPlainHttp) {
   EXPECT_NE(err.find("gehört nicht zum Zertifikat"), std::string::npos) << err;
 }
 
-// A client that floods the server: messages of size bytes, as fast as the
-// server takes them, up to total bytes; it reads nothing.  A connection
-// the server closes is opened anew.
-class Flooder {
- public:
-  Flooder(unsigned short port, std::size_t size, std::size_t total)
-      : thread_([this, port, size, total] { Run(port, size, total); }) {}
-  ~Flooder() {
-    stop_ = true;
-    if (const int fd = fd_; fd >= 0) ::shutdown(fd, SHUT_RDWR);  // out of a write the server does not take
-    thread_.join();
-  }
-  std::size_t Sent() const { return sent_; }
-  int Connections() const { return connections_; }
-
- private:
-  void Run(unsigned short port, std::size_t size, std::size_t total) {
-    namespace beast = boost::beast;
-    const std::string message(size, 'x');
-    while (!stop_ && sent_ < total) {
-      boost::asio::io_context io;
-      beast::websocket::stream<boost::asio::ip::tcp::socket> ws(io);
-      beast::error_code ec;
-      ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
-      if (ec) return;
-      fd_ = ws.next_layer().native_handle();
-      const std::string host = "127.0.0.1:" + std::to_string(port);
-      ws.set_option(beast::websocket::stream_base::decorator(
-          [host](beast::websocket::request_type& req) { req.set(beast::http::field::origin, "http://" + host); }));
-      ws.handshake(host, "/sitzung", ec);
-      if (!ec) ++connections_;
-      ws.binary(true);
-      while (!ec && !stop_ && sent_ < total) {
-        ws.write(boost::asio::buffer(message), ec);
-        if (!ec) sent_ += size;
-      }
-      // Having sent it all, it holds the connection, reading nothing.
-      while (!ec && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      fd_ = -1;
-    }
-  }
-
-  std::atomic<bool> stop_{false};
-  std::atomic<int> fd_{-1};
-  std::atomic<std::size_t> sent_{0};
-  std::atomic<int> connections_{0};
-  std::thread thread_;
-};
-
 // One learner types while three clients flood the server: 1 MB messages,
 // small messages without reading the answers, and a connection that never
 // reads.  The server's memory stays small, the learner's keys still come
@@ -326,7 +271,7 @@ TEST(WebServer, FloodingClientsLeaveMemoryBoundedAndTheHonestSessionServed) {
   ASSERT_TRUE(learner.Connect(server.Port(), OwnOrigin(server))) << server.Log();
   Client silent;
   ASSERT_TRUE(silent.Connect(server.Port(), OwnOrigin(server)));
-  std::optional<Flooder> large, small;
+  std::optional<webtest::Flooder> large, small;
   large.emplace(server.Port(), 1 << 20, std::size_t(60) << 20);
   small.emplace(server.Port(), 64, std::size_t(32) << 20);
 

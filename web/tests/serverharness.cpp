@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,39 @@ void Client::Close() {
 void Client::Drop() {
   beast::error_code ignored;
   impl_->ws.next_layer().close(ignored);
+}
+
+Flooder::Flooder(unsigned short port, std::size_t size, std::size_t total)
+    : thread_([this, port, size, total] { Run(port, size, total); }) {}
+
+Flooder::~Flooder() {
+  stop_ = true;
+  if (const int fd = fd_; fd >= 0) ::shutdown(fd, SHUT_RDWR);  // out of a write the server does not take
+  thread_.join();
+}
+
+void Flooder::Run(unsigned short port, std::size_t size, std::size_t total) {
+  const std::string message(size, 'x');
+  while (!stop_ && sent_ < total) {
+    asio::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    beast::error_code ec;
+    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+    if (ec) return;
+    fd_ = ws.next_layer().native_handle();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ws.set_option(websocket::stream_base::decorator(
+        [host](websocket::request_type& req) { req.set(http::field::origin, "http://" + host); }));
+    ws.handshake(host, "/sitzung", ec);
+    if (!ec) ++connections_;
+    ws.binary(true);
+    while (!ec && !stop_ && sent_ < total) {
+      ws.write(asio::buffer(message), ec);
+      if (!ec) sent_ += size;
+    }
+    while (!ec && !stop_) Sleep(0.02);
+    fd_ = -1;
+  }
 }
 
 std::pair<int, std::string> RunServer(const std::string& dir, const std::vector<std::string>& args) {

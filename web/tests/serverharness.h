@@ -3,9 +3,11 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace webtest {
@@ -83,6 +85,27 @@ struct Response {
   std::string body;
   std::map<std::string, std::string> headers;  // names in lower case
 };
+// A client that floods the server: messages of size bytes, as fast as the
+// server takes them, up to total bytes, in a thread of its own; it reads
+// nothing.  A connection the server closes is opened anew; having sent it
+// all, it holds its connection until it is destroyed.
+class Flooder {
+ public:
+  Flooder(unsigned short port, std::size_t size, std::size_t total);
+  ~Flooder();
+  std::size_t Sent() const { return sent_; }
+  int Connections() const { return connections_; }
+
+ private:
+  void Run(unsigned short port, std::size_t size, std::size_t total);
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> fd_{-1};
+  std::atomic<std::size_t> sent_{0};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
 // An HTTP GET of target with this Host header (the listen address when
 // empty).
 Response Fetch(unsigned short port, const std::string& target, const std::string& host = "");
