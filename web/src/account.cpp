@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -35,6 +36,7 @@ std::optional<Account> FindAccount(const std::string& text, std::string& error) 
     }
     a.uid = uid;
     a.gid = gid;
+    a.home = "/";
   } else {
     struct passwd entry, *found = nullptr;
     std::vector<char> buffer(16384);
@@ -45,6 +47,7 @@ std::optional<Account> FindAccount(const std::string& text, std::string& error) 
     a.uid = found->pw_uid;
     a.gid = found->pw_gid;
     a.name = found->pw_name;
+    a.home = found->pw_dir;
   }
   if (a.uid == 0 || a.gid == 0) {
     error = "--benutzer " + text + ": der Server läuft nicht als root und nicht mit der Gruppe root";
@@ -70,6 +73,10 @@ bool BecomeAccount(const Account& a, std::string& error) {
     error = "Das Konto " + (a.name.empty() ? std::to_string(a.uid) : a.name) + " ließ sich nicht sicher annehmen";
     return false;
   }
+  const std::string name = a.name.empty() ? std::to_string(a.uid) : a.name;
+  ::setenv("HOME", a.home.c_str(), 1);
+  ::setenv("USER", name.c_str(), 1);
+  ::setenv("LOGNAME", name.c_str(), 1);
   return true;
 }
 

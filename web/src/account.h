@@ -13,6 +13,7 @@ struct Account {
   uid_t uid = 0;
   gid_t gid = 0;
   std::string name;  // empty for UID:GID: then the group list is GID alone
+  std::string home;  // its home directory, "/" for UID:GID
 };
 
 // A name of the account database, or UID:GID by numbers.  Nothing, with
@@ -20,7 +21,8 @@ struct Account {
 std::optional<Account> FindAccount(const std::string& text, std::string& error);
 
 // Becomes the account for good: group list, group, then user, each checked,
-// and root cannot be had back.  False with the reason in error.
+// and root cannot be had back; HOME, USER and LOGNAME become the account's,
+// for the programs of the sessions.  False with the reason in error.
 bool BecomeAccount(const Account& account, std::string& error);
 
 }  // namespace web

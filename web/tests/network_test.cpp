@@ -107,11 +107,11 @@ TEST(WebServerStart, RefusesADirectoryThatIsNoInstallation) {
 TEST(WebServerStart, StartedByRootServesAsTheNamedAccountWithItsGroups) {
   if (::geteuid() != 0) GTEST_SKIP() << "starts the server as root";
   struct Case {
-    std::string account, ids, groups;
+    std::string account, ids, groups, user, home;
   } cases[] = {
-      {webtest::ServerAccountOption(), "47300", "47300"},
+      {webtest::ServerAccountOption(), "47300", "47300", "47300", "/"},
       // From the account database: its group list as `id -G` gives it.
-      {"nobody", "65534", ""},
+      {"nobody", "65534", "", "nobody", "/nonexistent"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.account);
@@ -142,6 +142,10 @@ TEST(WebServerStart, StartedByRootServesAsTheNamedAccountWithItsGroups) {
       EXPECT_EQ(StatusField(pid, "Gid"), ids) << pid;
       EXPECT_EQ(StatusField(pid, "Groups"), groups) << pid;
     }
+    // The program's environment names the account, not root.
+    const std::string environment = std::string(1, '\0') + testsupport::ReadPath("/proc/" + std::to_string(SessionProgram(server)) + "/environ");
+    for (const std::string& entry : {"HOME=" + c.home, "USER=" + c.user, "LOGNAME=" + c.user})
+      EXPECT_NE(environment.find(std::string(1, '\0') + entry + std::string(1, '\0')), std::string::npos) << entry;
   }
 }
 
