@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "account.h"
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
   }
 
   // From here on the installation is seen as the account sees it.
+  if (::access(".", R_OK | X_OK) != 0)
+    return Refuse("Das Verzeichnis " + std::filesystem::read_symlink("/proc/self/cwd").string() +
+                  " ist für das Konto des Servers nicht lesbar: " + std::strerror(errno));
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapientron-web");
   // A program name is looked up next to this server, as the programs look
   // up their child programs; a path is taken as it is.

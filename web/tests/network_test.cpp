@@ -83,6 +83,14 @@ TEST(WebServerStart, RefusesWhatIsNotFitForANetwork) {
     auto [status, err] = webtest::RunServer(inst.Path(), {"--listen", "127.0.0.1:0", "--programm", TestProgram()});
     EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find("läuft nicht als root: mit --benutzer NAME"), std::string::npos) << err;
+    // An installation the account cannot read is no installation to it,
+    // but the message says what is wrong.
+    Installation closed;
+    std::tie(status, err) = webtest::RunServer(closed.Path(), with({}));
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_TRUE(err.starts_with("sapientron-web: Das Verzeichnis " + closed.Path() +
+                                " ist für das Konto des Servers nicht lesbar: "))
+        << err;
   }
 }
 
