@@ -113,6 +113,8 @@ void TerminalSession<Stream>::ReadTerminal() {
           // EIO: the program and everything it started have let go of the
           // terminal.
           self->terminalOpen_ = false;
+          self->WriteTerminal();
+          self->ReadSocketIfRoom();
           self->FinishIfDone();
           return;
         }
@@ -163,7 +165,7 @@ void TerminalSession<Stream>::ReadSocket() {
     }
     self->input_.consume(self->input_.size());
     // Otherwise the next read waits until the terminal has taken its keys.
-    if (self->WaitingForTerminal() <= kWaitingMax) self->ReadSocket();
+    self->ReadSocketIfRoom();
   });
 }
 
@@ -188,14 +190,20 @@ void TerminalSession<Stream>::WatchSocket() {
 
 template <class Stream>
 void TerminalSession<Stream>::WriteTerminal() {
-  if (!writing_.empty() || toTerminal_.empty() || !terminalOpen_) return;
+  if (!terminalOpen_) toTerminal_.clear();  // no program reads them any more
+  if (!writing_.empty() || toTerminal_.empty()) return;
   writing_.swap(toTerminal_);
   asio::async_write(terminal_, asio::buffer(writing_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
     self->writing_.clear();
     if (ec) self->toTerminal_.clear();  // the program is gone: its keys with it
     self->WriteTerminal();
-    if (!self->readingSocket_ && self->socketOpen_ && self->WaitingForTerminal() <= kWaitingMax) self->ReadSocket();
+    self->ReadSocketIfRoom();
   });
+}
+
+template <class Stream>
+void TerminalSession<Stream>::ReadSocketIfRoom() {
+  if (!readingSocket_ && socketOpen_ && WaitingForTerminal() <= kWaitingMax) ReadSocket();
 }
 
 template <class Stream>

@@ -68,6 +68,7 @@ class TerminalSession : public Session, public std::enable_shared_from_this<Term
   void StartProgram();
   void ReadTerminal();
   void ReadSocket();
+  void ReadSocketIfRoom();  // the next read, unless keys enough wait already
   void WatchSocket();
   void WriteTerminal();
   std::size_t WaitingForTerminal() const { return writing_.size() + toTerminal_.size(); }
