@@ -50,13 +50,14 @@ void DrawMainScreen() {
 
 bool IsKey(const std::string& key, int code) { return key == console::key::StringOf(code); }
 
-// The command of an F key of the main screen (F2 .. F5), or nothing.
+// The command of an F key of the main screen (F2 .. F6), or nothing.
 using Command = void (*)();
 Command CommandOf(const std::string& key) {
   if (IsKey(key, -console::key::kF2)) return ReviewExam;
   if (IsKey(key, -console::key::kF3)) return DeleteExam;
   if (IsKey(key, -console::key::kF4)) return PrintExam;
   if (IsKey(key, -console::key::kF5)) return WriteExamText;
+  if (IsKey(key, -console::key::kF6)) return WriteExamPdf;
   return nullptr;
 }
 
@@ -68,6 +69,15 @@ void ParkCursor(double& lastPark) {
   lastPark = now;
   console::Locate(25, 71);
   console::ShowCursor(false);
+}
+
+// The menu's wait for a key ends when the cursor is due to be put away;
+// once it is there, the wait lasts until the next key.
+void WakeToParkCursor(double lastPark) {
+  if (!console::CursorVisible() && console::CursorRow() == 25 && console::CursorColumn() == 71) return;
+  const double left = lastPark + 1.0 - console::SecondsSinceMidnight();
+  // Past midnight the time of day starts again from 0: due at once.
+  console::WakeAfter(left > 1.0 ? 0.0 : left);
 }
 
 // The topic menu, one key per call, with the keys of the main screen: F1
@@ -91,6 +101,7 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
   bool menu = !items.empty();
   if (menu) console::Locate(kMenuRow, kMenuColumn);
   for (;;) {
+    WakeToParkCursor(lastPark);
     if (menu)
       toolkit::VERTMENU(items, choice, kMenuWidth, kMenuRowLimit, key, action, config);
     else
@@ -194,6 +205,7 @@ void ShowHelp() {
       {18, "und einzelne Fragen gelöscht bzw. hinzugefügt werden. Die F3-Taste löscht"_cp},
       {19, "die (alte) Klausurdatei. Die ASCII-Datei wird unter dem Namen 'KLAUSUR.TXT'"_cp},
       {20, "ins SAPIENTRON Verzeichnis kopiert."_cp},
+      {21, "Mit F6 entstehen KLAUSUR.PDF und KLAUSUR-LOESUNG.PDF (Varianten A-F)."_cp},
       {22, "Wichtig! Die Datei 'KLAUSUR.NUR' muß im Programm-Verzeichnis sein."_cp},
   };
   console::CellBuffer saved;

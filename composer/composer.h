@@ -1,10 +1,12 @@
 // KLAUSUR, the exam composer: a teacher pages through the questions of a
 // topic area and marks the ones that make up the prepared exam KLAUSUR.NUR,
 // which the trainer offers as a formal exam.  The exam can be reviewed and
-// thinned out (F2), deleted (F3), printed (F4) or written as the plain text
-// file KLAUSUR.TXT (F5).  ESC hands over to konfig.
+// thinned out (F2), deleted (F3), printed (F4), written as the plain text
+// file KLAUSUR.TXT (F5) or as a PDF exam paper with its key (F6).  ESC
+// hands over to konfig.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,11 @@ void ResetState();
 
 // The program body of klausur (run inside console::RunProgram).
 int RunComposer();
+// klausur with arguments, without a screen:
+//   klausur --pdf DATEI [--loesungen DATEI] [--varianten N]
+// Exit status 0 written, 1 refused or failed (the report says why), 2 a
+// command line it does not understand.
+int RunKlausurCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // The screens and commands of the main screen.
 void BrowseQuestions(BrowseMode mode);
@@ -50,6 +57,10 @@ void ReviewExam();   // F2
 void DeleteExam();   // F3
 void PrintExam();    // F4
 void WriteExamText();  // F5
+// F6: the exam paper and its key as KLAUSUR.PDF and KLAUSUR-LOESUNG.PDF
+// beside KLAUSUR.TXT, in 1 to 6 versions; printed when the printer is a
+// command.
+void WriteExamPdf();
 void ShowHelp();     // F1
 
 // ---- Output layouts (CP437 bytes, lines ended by CR LF) ----------------------

@@ -1,8 +1,10 @@
 // Pieces shared by the screens of the composer.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace composer {
 
@@ -26,6 +28,11 @@ void HandleFileError(int code, int operation);
 // installs the error handler first.  False when the append failed and was
 // skipped.
 bool AppendExamNumber(const char* file, int n, int operation);
+
+// The question numbers of the exam for an output, or nothing (after a
+// message that says why) when there is no exam file or it holds more
+// numbers than an exam may have.
+std::optional<std::vector<std::int16_t>> ExamForOutput();
 
 // Drawing helpers: a run of one character, and text written with PrintAt.
 std::string Run(std::string_view character, int count);

@@ -22,9 +22,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The question numbers of the exam for an output, or nothing (after a
-// message that says why) when there is no exam file or it holds more
-// numbers than an exam may have.
+}  // namespace
+
 std::optional<std::vector<std::int16_t>> ExamForOutput() {
   if (!services::FileExists(kExamFile)) {
     Write(" Klausur-Datei nicht vorhanden...", 23, 24, 79);
@@ -46,6 +45,8 @@ std::optional<std::vector<std::int16_t>> ExamForOutput() {
   }
   return bank::ParseExamList(content);
 }
+
+namespace {
 
 // The 18 text lines of question n, or nothing (after the message) when n
 // is no question of the bank: the output stops there.

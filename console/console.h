@@ -64,8 +64,21 @@ int CodeOf(std::string_view keyString);
 std::string StringOf(int keyCode);
 }  // namespace key
 
+// PollKey gives the key typed, or "" when its wait ends without one;
+// WaitKey drops what was typed ahead and waits for the next key.  Both
+// sleep until a key comes, the terminal changes its size, a signal
+// arrives, or the next moment the screen must change: the next second
+// while the clock runs, and the moments a program asks for with WakeAfter
+// or WakeAtNextSecond for what it moves on the screen itself.
 std::string PollKey();
 int WaitKey();
+// The wait for a key ends by this moment at the latest (0: at once, a
+// check for a key typed ahead).  A moment asked for holds until it has
+// passed, whichever wait comes first; the earliest of several counts.
+void WakeAfter(double seconds);
+// The same for the next change of the second: a time of day the program
+// writes on the screen itself.
+void WakeAtNextSecond();
 bool AltHeld();
 void SetNumLock(bool on);
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "console/console.h"
@@ -54,8 +56,9 @@ std::string PollKey() {
   detail::Present();
   if (!s.backend) return {};
   KeyEvent ev;
-  // A short wait on the input keeps polling loops from burning a core.
-  if (!s.backend->ReadKey(20, ev)) {
+  const bool got = s.backend->ReadKey(detail::WaitMilliseconds(), ev);
+  detail::ForgetPassedWake();
+  if (!got) {
     detail::TickClock();
     return {};
   }
@@ -69,7 +72,41 @@ int WaitKey() {
   return detail::NextKeyCode();
 }
 
+namespace {
+double Now() { return State().backend ? State().backend->Now() : 0; }
+
+void WakeBy(double moment) {
+  double& at = State().wakeAt;
+  if (at == 0 || moment < at) at = moment;
+}
+}  // namespace
+
+void WakeAfter(double seconds) { WakeBy(Now() + std::max(0.0, seconds)); }
+
+void WakeAtNextSecond() { WakeBy(std::floor(Now()) + 1); }
+
 namespace detail {
+int WaitMilliseconds() {
+  auto& s = State();
+  double until = s.wakeAt;
+  const double now = Now();
+  // The clock's second changes with the second of the backend's time: the
+  // local time differs from it by whole minutes.
+  if (s.clock.running && (until == 0 || std::floor(now) + 1 < until)) until = std::floor(now) + 1;
+  if (until == 0) return -1;
+  const double left = until - now;
+  if (left <= 0) return 0;
+  // Rounded up to whole milliseconds, so that the wait does not end before
+  // the moment (what is below a microsecond is the rounding of the time
+  // itself); a day at the most.
+  return static_cast<int>(std::ceil(std::min(left, 86400.0) * 1000 - 0.001));
+}
+
+void ForgetPassedWake() {
+  auto& s = State();
+  if (s.wakeAt != 0 && Now() >= s.wakeAt) s.wakeAt = 0;
+}
+
 int NextKeyCode() {
   auto& s = State();
   s.altHeld = false;
@@ -78,7 +115,9 @@ int NextKeyCode() {
     detail::TickClock();
     detail::Present();
     KeyEvent ev;
-    if (s.backend->ReadKey(250, ev)) {
+    const bool got = s.backend->ReadKey(WaitMilliseconds(), ev);
+    ForgetPassedWake();
+    if (got) {
       s.altHeld = ev.alt;
       return key::CodeOf(ev.keyString);
     }

@@ -34,8 +34,11 @@ class Backend {
   // Shows the screen and the cursor (the terminal copies changed cells).
   virtual void Present(const ScreenImage& screen, int cursorRow, int cursorCol, bool cursorVisible,
                        int shapeStart, int shapeStop) = 0;
-  // The next key within timeoutMs (0: only what is waiting).  False when
-  // none came.  The scripted backend ends the program when keys run out.
+  // The next key within timeoutMs (0: only what is waiting; negative: no
+  // limit).  False when none came: the time was up, the terminal changed
+  // its size or a signal came.  The scripted backend ignores the time,
+  // takes the next line of its script and ends the program when keys run
+  // out.
   virtual bool ReadKey(int timeoutMs, KeyEvent& event) = 0;
   // Drops keys typed ahead (WaitKey empties the buffer first).
   virtual void DropTypeAhead() = 0;

@@ -25,8 +25,8 @@ int SpawnAndWait(const std::vector<std::string>& argv, const std::function<void(
   pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    // First: a change of the group clears the parent-death signal.
-    services::DropRaisedGroup();
+    // First: a change of the ids clears the parent-death signal.
+    services::DropRaisedRights();
     // A parent killed outright (SIGKILL) runs no handler: the kernel ends
     // the child then.  A parent gone before this line is seen here.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -33,6 +33,9 @@ struct ConsoleState {
   PickLayout pick;
   DisplayConfig config;
   int displayType = 0;  // 0: not tested yet
+  // The moment (the backend's time) by which the wait for a key ends; 0
+  // when nothing is asked for.
+  double wakeAt = 0;
   bool altHeld = false;
   bool numLock = false;
   std::vector<std::string> tunes;
@@ -47,6 +50,12 @@ inline ConsoleState& State() { return g_console; }
 void TickClock();
 // Shows the screen through the backend.
 void Present();
+// How long the next wait for a key may sleep, in milliseconds for
+// Backend::ReadKey: until the earliest moment asked for or the clock's
+// next second; -1 without either.
+int WaitMilliseconds();
+// Forgets the moment asked for once it has passed.
+void ForgetPassedWake();
 // Waits for the next key and gives its key code, keeping what was typed
 // ahead (WaitKey drops that first).
 int NextKeyCode();

@@ -4,9 +4,11 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <ncursesw/curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,6 +50,10 @@ struct termios g_savedTermios;
 bool g_haveSavedTermios = false;
 std::string g_restoreSequence;  // leaves the alternate screen, shows the cursor
 volatile sig_atomic_t g_resized = 0;
+// A byte written here by the size signal ends a wait for a key at once
+// (the self-pipe: a signal between the check of g_resized and the poll
+// would otherwise go unseen until the next key).
+int g_wakePipe[2] = {-1, -1};
 
 void OnFatalSignal(int sig) {
   // While a child program runs, the terminal is the child's: it ends first
@@ -63,7 +69,16 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
 }
 
-void OnResize(int) { g_resized = 1; }
+void OnResize(int) {
+  g_resized = 1;
+  if (g_wakePipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = ::write(g_wakePipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+  }
+}
 
 // The signals that end the program and must give the terminal back first:
 // the user's and the system's (interrupt, termination, hang-up, quit) and a
@@ -92,8 +107,12 @@ class TerminalBackend : public Backend {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnFatalSignal;
     for (int sig : kEndingSignals) ::sigaction(sig, &sa, nullptr);
+    if (g_wakePipe[0] < 0 && ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wakePipe[0] = g_wakePipe[1] = -1;
     sa.sa_handler = OnResize;
     ::sigaction(SIGWINCH, &sa, nullptr);
+    // The end of the parent is seen by the wait for a key itself; without
+    // this handle (an old kernel) the next key or size change sees it.
+    parentFd_ = static_cast<int>(::syscall(SYS_pidfd_open, parentAtStart_, 0));
 
     if (LINES < kRows || COLS < kColumns) {
       int lines = LINES, cols = COLS;
@@ -360,11 +379,31 @@ class TerminalBackend : public Backend {
     char buf[256];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) pending_.append(buf, static_cast<std::size_t>(n));
-    if (n == 0) {
-      // The terminal is gone: end like a hang-up.
+    if (n == 0 || (n < 0 && errno == EIO)) {
+      // The terminal is gone: end like a hang-up (a wait that found it
+      // readable would otherwise find it so again at once, for ever).
       Close();
       throw ProgramExit{kExitRefused};
     }
+  }
+
+  // Waits until the terminal has input (true), the time is up, the size
+  // changed or a signal came (false).  A parent that ends meanwhile ends
+  // this program too.
+  bool WaitForInput(int timeoutMs) {
+    struct pollfd p[3] = {{STDIN_FILENO, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}, {parentFd_, POLLIN, 0}};
+    const int rc = ::poll(p, 3, timeoutMs);
+    if (rc <= 0) return false;
+    if (p[2].revents) {
+      Close();
+      throw ProgramExit{kExitRefused};
+    }
+    if (p[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(g_wakePipe[0], buf, sizeof buf) > 0) {
+      }
+    }
+    return (p[0].revents & (POLLIN | POLLHUP)) != 0;
   }
 
   void Fill(int timeoutMs) {
@@ -375,7 +414,7 @@ class TerminalBackend : public Backend {
       Close();
       throw ProgramExit{kExitRefused};
     }
-    if (!Readable(timeoutMs)) return;
+    if (!WaitForInput(timeoutMs)) return;
     ReadAvailable();
     for (;;) {
       DecodedInput d = DecodeTerminalInput(pending_, false);
@@ -407,6 +446,8 @@ class TerminalBackend : public Backend {
     sa.sa_handler = SIG_DFL;
     for (int sig : kEndingSignals) ::sigaction(sig, &sa, nullptr);
     ::sigaction(SIGWINCH, &sa, nullptr);
+    if (parentFd_ >= 0) ::close(parentFd_);
+    parentFd_ = -1;
   }
 
   ScreenImage shown_{};
@@ -420,6 +461,7 @@ class TerminalBackend : public Backend {
   bool blockCursor_ = false;
   bool closed_ = false;
   const pid_t parentAtStart_ = ::getppid();
+  int parentFd_ = -1;  // a handle on the parent that polls readable when it ends
   int top_ = 0, left_ = 0;  // where row 1, column 1 stands in a larger window
 };
 

@@ -114,19 +114,6 @@ std::string NoteFor(int number, std::string_view what) {
 
 }  // namespace
 
-bool ParseChoiceLine(std::string_view line, int& number, std::string& text) {
-  std::size_t p = line.find_first_not_of(' ');
-  if (p == std::string_view::npos || p + 2 >= line.size()) return false;
-  if (line[p] < '1' || line[p] > '9' || line[p + 1] != ')' || line[p + 2] != ' ') return false;
-  number = line[p] - '0';
-  std::size_t start = line.find_first_not_of(' ', p + 2);
-  if (start == std::string_view::npos) return false;
-  text = WithoutTrailingBlanks(line.substr(start));
-  return true;
-}
-
-std::string ChoiceLine(int n, std::string_view text) { return "   " + std::to_string(n) + ")  " + std::string(text); }
-
 std::string NumberOfSolution(std::string_view solution) {
   std::string s = services::RemoveBlanks(solution);
   std::size_t i = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bank/linefiles.h"
+#include "bank/questiontext.h"
 #include "bank/records.h"
 
 namespace exchange {
@@ -46,12 +47,10 @@ struct ExportBank {
   std::vector<std::string> notes;
 };
 
-// A choice line "   1)  0,12 A": blanks, one digit 1..9, ")", at least one
-// blank, the text.  False for any other line.
-bool ParseChoiceLine(std::string_view line, int& number, std::string& text);
-// The line the import writes for choice n.
-std::string ChoiceLine(int n, std::string_view text);
-inline constexpr int kChoiceIndent = 7;  // "   1)  "
+// The choice lines of the bank's rule (bank/questiontext.h).
+using bank::ChoiceLine;
+using bank::kChoiceIndent;
+using bank::ParseChoiceLine;
 
 // A solution (or a number of a GIFT file) as a number: optional sign,
 // digits with at most one "," or "." as the decimal point, blanks ignored.

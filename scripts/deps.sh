@@ -13,6 +13,9 @@ packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux 
 # chromium for its browser tests, openssl for their certificates and
 # systemd's systemd-analyze for the check of its service unit.
 packages+=(libboost-dev libssl-dev chromium openssl systemd)
+# The exam paper as PDF: cairo and pango to typeset it, the DejaVu fonts it
+# is set in (read back in its tests with poppler-utils).
+packages+=(libcairo2-dev libpango1.0-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "services/accessmode.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/strings.h"
@@ -436,9 +437,40 @@ std::string RefusedLinkMessage(const std::string& path) {
          "bitte den Link prüfen und entfernen.";
 }
 
-int OpenDataFile(const std::string& path, int flags, unsigned mode) {
+namespace {
+
+// Opens path; with O_CREAT a file that this call creates is made for its
+// creator alone and then given the installation's mode (at most mode), so
+// the umask of whoever runs the program never decides who may read it.
+int OpenOrCreate(const std::string& path, int flags, mode_t mode) {
   // O_NONBLOCK keeps a planted FIFO from stopping the program in open.
-  int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+  const int base = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (!(flags & O_CREAT)) return ::open(path.c_str(), base);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!(flags & O_EXCL)) {
+      const int fd = ::open(path.c_str(), base & ~O_CREAT);
+      if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    const int fd = ::open(path.c_str(), base | O_EXCL, 0600);
+    if (fd >= 0) {
+      if (GiveNewFileMode(fd, path, mode)) return fd;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      errno = err;
+      return -1;
+    }
+    // Made by another writer since the first open: open that one.
+    if (errno != EEXIST || (flags & O_EXCL)) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+int OpenDataFile(const std::string& path, int flags, unsigned mode) {
+  int fd = OpenOrCreate(path, flags, static_cast<mode_t>(mode));
   if (fd < 0) {
     int err = errno;
     struct stat st;

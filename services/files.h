@@ -65,8 +65,9 @@ bool AppendToFile(std::string_view name, std::string_view content);
 // The directory is shared by accounts that do not trust each other, so
 // every open for writing, appending or locking goes through here: never
 // through a final symbolic link (a link is refused, errno ELOOP, and noted,
-// see RefusedLinks), and a new file gets the mode the umask leaves of
-// 0666 (or of mode).  path is an on-disk path; flags are those of open(2).
+// see RefusedLinks), and a new file gets the installation's mode (see
+// NewFileMode), at most mode.  path is an on-disk path; flags are those of
+// open(2).
 // Returns the descriptor or -1 with errno set.
 int OpenDataFile(const std::string& path, int flags, unsigned mode = 0666);
 // True when the existing file at path (an on-disk path) could be written

@@ -56,7 +56,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
   }
   pid_t pid = ::fork();
   if (pid == 0) {
-    DropRaisedGroup();
+    DropRaisedRights();
     ::setenv("SAPIENTRON_SCRIPT_STATE", state, 1);
     auto args = ArgumentVector(argv);
     ::execv(args[0], args.data());
@@ -93,8 +93,8 @@ void HandOver(const std::string& path, const std::vector<std::string>& args, con
   // A scripted program started by another one leaves its script position in
   // the state file it was given; the successor reads it from there.
   console::Finish();
-  // konfig gets the installation's group only from its own setgid bit.
-  DropRaisedGroup();
+  // konfig gets raised rights only from its own set-id bits.
+  DropRaisedRights();
   auto cargs = ArgumentVector(argv);
   ::execv(cargs[0], cargs.data());
   TellOnTerminal(failureMessage);

@@ -250,9 +250,9 @@ bool PrinterReady(int port) {
   return false;
 }
 
-PrinterStream::PrinterStream(int port) {
+PrinterStream::PrinterStream(int port, bool asIs) {
   PrinterTarget target = TargetOfPort(port);
-  utf8_ = PrintsUtf8(target);
+  utf8_ = !asIs && PrintsUtf8(target);
   if (target.kind == PrinterTarget::kPath) {
     // A printout file in the program directory is a data file there: no
     // link is followed.  Devices and files elsewhere are the setting's.
@@ -373,6 +373,16 @@ int SendRaw(int port, std::string_view text) {
   bool ok = stream.Close();
   if (taken == -1 && !ok) return 0;  // the command took the text but did not print it
   return taken;
+}
+
+bool PrinterIsCommand(int port) { return TargetOfPort(port).kind == PrinterTarget::kCommand; }
+
+bool SendDocument(int port, std::string_view bytes) {
+  if (!PrinterIsCommand(port)) return false;
+  PrinterStream stream(port, true);
+  if (!stream.IsOpen()) return false;
+  const int taken = stream.Write(bytes);
+  return stream.Close() && taken == -1;
 }
 
 bool CheckPrinter(int port) { return PrinterReady(port); }

@@ -57,7 +57,9 @@ int SendRaw(int port, std::string_view text);
 // with Close or the end of the value.
 class PrinterStream {
  public:
-  explicit PrinterStream(int port);
+  // asIs: the bytes go through unchanged whatever the character set of
+  // printouts (a document such as a PDF).
+  explicit PrinterStream(int port, bool asIs = false);
   ~PrinterStream();
   PrinterStream(const PrinterStream&) = delete;
   PrinterStream& operator=(const PrinterStream&) = delete;
@@ -73,6 +75,14 @@ class PrinterStream {
   bool utf8_ = false;
   bool failed_ = false;
 };
+
+// Whether the printer of the port is a command (a spooler, which takes
+// documents such as a PDF as well as text).
+bool PrinterIsCommand(int port);
+// Sends a document (the bytes of a PDF) unchanged to the printer command
+// of the port as one print job; false when the printer is no command, or
+// the command did not take the whole document and end successfully.
+bool SendDocument(int port, std::string_view bytes);
 
 // The printer-ready test of the printouts: PrinterReady with the short
 // time-out of a missing printer (the targets here answer at once).

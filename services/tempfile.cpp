@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "services/accessmode.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -53,12 +54,6 @@ const std::string& HostTag() {
     return t.empty() ? std::string("host") : t;
   }();
   return tag;
-}
-
-mode_t CurrentUmask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
@@ -122,7 +117,7 @@ bool TakeModeOf(int fd, const std::string& targetPath) {
   if (::fstat(fd, &mine) != 0) return false;
   if (::lstat(targetPath.c_str(), &old) != 0) {
     if (errno != ENOENT) return false;
-    return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+    return GiveNewFileMode(fd, targetPath);
   }
   if (S_ISLNK(old.st_mode)) {
     NoteRefusedLink(targetPath);

@@ -33,8 +33,9 @@ class TempFile {
 
   // Puts the written content in place: it takes the mode and group of the
   // file it replaces (the owner too where this process may set it; a group
-  // it cannot carry gets no access), a new file the mode the umask leaves of
-  // 0666 and the group the directory gives; then sync and rename.  False
+  // it cannot carry gets no access), a new file the installation's mode
+  // (see NewFileMode) and the group the directory gives; then sync and
+  // rename.  False
   // with the error code set; the temporary file is gone either way.
   bool Commit();
   // As Commit, but without the sync: for a file that is made from other

@@ -5,10 +5,12 @@
 #include "bank/bankswap.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
+#include "services/privileges.h"
 #include "services/recovery.h"
 #include "viewer/savga.h"
 
 int main(int argc, char** argv) {
+  services::KeepRaisedRightsOnlyInTrustedInstallation();
   bank::CompleteBankSwap();
   services::RecoverInterruptedWrites();
   // Command lines are UTF-8 on this system; the program works in CP437.

@@ -1,14 +1,15 @@
-// Writing the results log of 100 000 lines as CSV (`austausch ergebnisse`,
-// the whole run: read and unscramble, convert, write the file through a
-// temporary file and a rename), against the baseline of reading and
-// unscrambling the same log once (trainer::ReadResultsLogText, as the
-// trainer reads it).  Goal: the CSV takes at most 2 x the baseline.  Two
+// Writing the results log of 100 000 lines as CSV (`austausch ergebnisse`
+// as a whole program: start, read and unscramble, convert, write the file
+// through a temporary file and a rename), against the baseline of a whole
+// program started the same way that only reads and unscrambles the same
+// log (bench_read_log).  Goal: the CSV takes at most 2 x the baseline.  Two
 // cases: a new file, and replacing the file of the run before (the file
 // system then also removes the old file).  The sides take turns
-// (A B A B ...) and each gives its median.  Beside it: the conversion of
-// the whole log in memory by one thread, the write of the file, and what a
-// sync of the file would add (an export is not synced: it can be made
-// again from the log at any time).
+// (A B A B ...) and each gives its median, min and max.  Beside it, inside
+// this process: the read of the log, the conversion of the whole log in
+// memory by one thread, the write of the file, and what a sync of the file
+// would add (an export is not synced: it can be made again from the log at
+// any time).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include <thread>
 
 #include "benchsupport.h"
-#include "exchange/austausch.h"
 #include "exchange/csvexport.h"
 #include "exchange/exportfile.h"
 #include "exchange/resultscsv.h"
@@ -62,17 +62,15 @@ int main() {
     double t = bench::Seconds([&] { ok = trainer::ReadResultsLogText()->size() == plain.size(); });
     return ok ? t : -1;
   };
+  const std::string austausch = testsupport::BinDir() + "/austausch";
+  const std::string reader = testsupport::BinDir() + "/bench_read_log";
+  auto readProcess = [&] { return bench::RunProcess({reader}, dir.Path()); };
   auto csv = [&](bool replacing) {
     if (!replacing) ::unlink("ERGEBNIS.CSV");
-    std::ostringstream report;
-    int status = 0;
-    double t = bench::Seconds([&] {
-      status = exchange::RunAustausch({"ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, report);
-    });
-    return status == 0 ? t : -1;
+    return bench::RunProcess({austausch, "ergebnisse", "ERGEBNIS.CSV", "--ueberschreiben"}, dir.Path());
   };
-  const bench::Pair fresh = bench::Interleaved(kRuns, read, [&] { return csv(false); });
-  const bench::Pair replacing = bench::Interleaved(kRuns, read, [&] { return csv(true); });
+  const std::vector<bench::Spread> fresh = bench::Turns(kRuns, {readProcess, [&] { return csv(false); }});
+  const std::vector<bench::Spread> replacing = bench::Turns(kRuns, {readProcess, [&] { return csv(true); }});
 
   std::string content;
   auto convert = [&] { return bench::Seconds([&] { content = exchange::ResultsCsv(plain, {}).text; }); };
@@ -92,24 +90,29 @@ int main() {
     return ok ? t : -1;
   };
   const bench::Pair synced = bench::Interleaved(kRuns, sync, read);
-  if (fresh.b < 0 || replacing.b < 0 || parts.a < 0 || synced.a < 0 || content != dir.Read("ERGEBNIS.CSV")) {
+  if (fresh[1].median < 0 || replacing[1].median < 0 || parts.a < 0 || synced.a < 0 ||
+      content != dir.Read("ERGEBNIS.CSV")) {
     std::printf("a run failed, or the parts did not give the file of the whole run\n");
     return 1;
   }
-  const double base = (fresh.a + replacing.a) / 2;
-  std::printf("baseline: reading and unscrambling MASTER.DAX (%d lines, %zu bytes), median of %d: %.4f s\n", kLines,
-              plain.size(), kRuns, base);
+  const double base = (fresh[0].median + replacing[0].median) / 2;
+  std::printf("baseline: bench_read_log, a whole program reading and unscrambling MASTER.DAX (%d lines, %zu bytes), "
+              "started as austausch is: %s\n",
+              kLines, plain.size(), bench::Milliseconds(fresh[0]).c_str());
   std::printf("the export converts with up to %u threads (this machine has %u)\n", exchange::kCsvMaxThreads,
               std::thread::hardware_concurrency());
-  std::printf("CSV of the log (%zu bytes) as a new file, median of %d: %.4f s\n", content.size(), kRuns, fresh.b);
-  std::printf("CSV of the log replacing the one of the run before, median of %d: %.4f s\n", kRuns, replacing.b);
+  std::printf("austausch ergebnisse, CSV of the log (%zu bytes) as a new file: %s\n", content.size(),
+              bench::Milliseconds(fresh[1]).c_str());
+  std::printf("austausch ergebnisse, replacing the CSV of the run before: %s\n", bench::Milliseconds(replacing[1]).c_str());
   std::printf(
-      "  the parts: conversion of the whole log in memory (one thread) %.4f s = %.2f x the baseline, write and rename "
-      "%.4f s = %.2f x\n",
-      parts.a, parts.a / base, parts.b, parts.b / base);
-  std::printf("  not part of the export: a sync of the file would add %.4f s = %.2f x the baseline\n", synced.a,
+      "  the parts, in this process: the read of the log %.2f ms, the conversion of the whole log in memory (one "
+      "thread) %.2f ms, write and rename %.2f ms (%.2f, %.2f and %.2f x the baseline)\n",
+      synced.b * 1000, parts.a * 1000, parts.b * 1000, synced.b / base, parts.a / base, parts.b / base);
+  std::printf("  not part of the export: a sync of the file would add %.2f ms = %.2f x the baseline\n", synced.a * 1000,
               synced.a / base);
-  bench::Verdict("CSV as a new file / read-and-unscramble", fresh.b / fresh.a, kGoal, true);
-  bench::Verdict("CSV replacing the last one / read-and-unscramble", replacing.b / replacing.a, kGoal, true);
+  bench::Verdict("austausch, CSV as a new file / bench_read_log (whole processes)", fresh[1].median / fresh[0].median,
+                 kGoal, true);
+  bench::Verdict("austausch, CSV replacing the last one / bench_read_log (whole processes)",
+                 replacing[1].median / replacing[0].median, kGoal, true);
   return 0;
 }

@@ -58,15 +58,34 @@ double RunProcess(const std::vector<std::string>& argv, const std::string& dir, 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-Pair Interleaved(int runs, const std::function<double()>& sideA, const std::function<double()>& sideB) {
-  std::vector<double> a, b;
-  for (int i = 0; i < runs; ++i) {
-    const double ta = sideA(), tb = sideB();
-    if (ta < 0 || tb < 0) return {-1, -1};
-    a.push_back(ta);
-    b.push_back(tb);
+std::vector<Spread> Turns(int runs, const std::vector<std::function<double()>>& sides) {
+  std::vector<std::vector<double>> times(sides.size());
+  for (int i = 0; i < runs; ++i)
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      const double t = sides[k]();
+      if (t < 0) return std::vector<Spread>(sides.size(), Spread{-1, -1, -1});
+      times[k].push_back(t);
+    }
+  std::vector<Spread> out;
+  for (const auto& t : times) {
+    if (t.empty()) {
+      out.push_back({-1, -1, -1});
+      continue;
+    }
+    out.push_back({Median(t), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end())});
   }
-  return {Median(a), Median(b)};
+  return out;
+}
+
+std::string Milliseconds(const Spread& s) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f ms (min %.2f, max %.2f)", s.median * 1000, s.min * 1000, s.max * 1000);
+  return text;
+}
+
+Pair Interleaved(int runs, const std::function<double()>& sideA, const std::function<double()>& sideB) {
+  const std::vector<Spread> t = Turns(runs, {sideA, sideB});
+  return {t[0].median, t[1].median};
 }
 
 bool Verdict(const std::string& what, double measured, double goal, bool atMost) {

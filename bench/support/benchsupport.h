@@ -15,9 +15,16 @@ namespace bench {
 double RunProcess(const std::vector<std::string>& argv, const std::string& dir,
                   const std::vector<std::string>& env = {}, const std::string& outFile = "");
 
-// The median of each side over runs turns, the sides taking turns.  A side
-// returns its time in seconds (negative: it failed, and the whole
-// measurement gives negative values).
+// Several sides measured in turns (A B C A B C …), runs times each.  A
+// side returns its time in seconds (negative: it failed, and the whole
+// measurement gives negative values).  Each side's median, min and max.
+struct Spread {
+  double median = 0, min = 0, max = 0;
+};
+std::vector<Spread> Turns(int runs, const std::vector<std::function<double()>>& sides);
+// "12.34 ms (min 11.90, max 13.20)".
+std::string Milliseconds(const Spread& s);
+// The median of each of two sides taking turns.
 struct Pair {
   double a = 0, b = 0;
 };

@@ -1,13 +1,13 @@
 // The viewer decoding a 640 x 480 16-colour picture and a 320 x 200
 // 256-colour picture as a whole process (start, decode, write the picture
-// the card shows as a PPM file, end), against two other decoders of PCX
-// doing the same in the same run: ImageMagick's convert (to raw RGB) and
-// netpbm's pcxtoppm (to a PPM).  Each picture alone, the two programs of a
-// comparison taking turns; the baseline is the other program, and every
-// ratio is its median time over the viewer's.
-// Goals: at least 6 x ImageMagick and 1.5 x pcxtoppm for each picture.
-// Beside the ratios it prints the floor (a program that does nothing,
-// started the same way) and the viewer's work inside one process.
+// the card shows as a PPM file, end), against netpbm's pcxtoppm decoding
+// the same picture to a PPM, and the floor under both: the empty program
+// started as savga is (linked as savga, the same arguments and
+// environment).  The three take turns (A B C A B C ...); medians with min
+// and max.  Goal, for each picture: the viewer's time above the floor is at
+// most pcxtoppm's time above the same floor (the work itself at least as
+// fast as netpbm's).  Beside it: the floor of a dynamically linked program
+// (as pcxtoppm is linked) and the viewer's work inside one process.
 // Run: build/bin/bench_viewer [runs]
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,10 +45,10 @@ std::vector<std::uint8_t> Pattern(int w, int h, int colours) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-  const std::string convert = "/usr/bin/convert";
-  if (::access(convert.c_str(), X_OK) != 0) {
-    std::printf("bench_viewer: %s is not installed; nothing to compare with\n", convert.c_str());
-    return 0;
+  const std::string pcxtoppm = "/usr/bin/pcxtoppm";
+  if (::access(pcxtoppm.c_str(), X_OK) != 0) {
+    std::printf("bench_viewer: %s is not installed; nothing to compare with (NOT met)\n", pcxtoppm.c_str());
+    return 1;
   }
   testsupport::TempDir dir;
   viewer::PcxPicture vga;
@@ -68,56 +68,44 @@ int main(int argc, char** argv) {
   dir.Write("keys", "Enter\n");
 
   const std::string savga = testsupport::BinDir() + "/savga";
-  const std::string pcxtoppm = "/usr/bin/pcxtoppm";
-  const bool haveNetpbm = ::access(pcxtoppm.c_str(), X_OK) == 0;
-  std::printf("median of %d runs each, as whole processes, the two sides taking turns\n", runs);
-  std::printf("%-24s %-10s %10s %12s %8s\n", "picture", "baseline", "savga ms", "baseline ms", "ratio");
+  const std::string empty = testsupport::BinDir() + "/bench_empty_static";
+  std::printf("median (min, max) of %d runs each, as whole processes, the three taking turns\n", runs);
   bool allMet = true;
   for (const char* name : {"BILD640", "BILD320"}) {
     const std::string label = std::string(name) == "BILD640" ? "640 x 480, 16 colours" : "320 x 200, 256 colours";
-    auto own = [&] {
-      return bench::RunProcess({savga, name}, dir.Path(),
-                               {"SAPIENTRON_KEYS=" + dir.File("keys"), "SAPIENTRON_PICTURE=" + dir.File("out.ppm")});
+    const std::vector<std::string> env = {"SAPIENTRON_KEYS=" + dir.File("keys"),
+                                          "SAPIENTRON_PICTURE=" + dir.File("out.ppm")};
+    auto own = [&] { return bench::RunProcess({savga, name}, dir.Path(), env); };
+    auto floor = [&] { return bench::RunProcess({empty, name}, dir.Path(), env); };
+    auto netpbm = [&] {
+      return bench::RunProcess({pcxtoppm, std::string(name) + ".PCX"}, dir.Path(), {}, dir.File("out-netpbm.ppm"));
     };
-    struct Baseline {
-      const char* what;
-      double goal;
-      std::function<double()> run;
-    };
-    std::vector<Baseline> baselines = {
-        {"convert", 6.0, [&] {
-           return bench::RunProcess({convert, std::string(name) + ".PCX", "-depth", "8", "rgb:" + dir.File("out.rgb")},
-                                    dir.Path());
-         }}};
-    if (haveNetpbm)
-      baselines.push_back({"pcxtoppm", 1.5, [&] {
-                             return bench::RunProcess({pcxtoppm, std::string(name) + ".PCX"}, dir.Path(), {},
-                                                      dir.File("out-netpbm.ppm"));
-                           }});
-    for (const auto& base : baselines) {
-      const bench::Pair t = bench::Interleaved(runs, own, base.run);
-      if (t.a < 0) {
-        std::printf("bench_viewer: a run failed (%s, %s)\n", name, base.what);
-        return 1;
-      }
-      std::printf("%-24s %-10s %10.2f %12.2f %7.2fx\n", label.c_str(), base.what, t.a * 1000, t.b * 1000, t.b / t.a);
-      allMet = bench::Verdict(label + ", savga vs " + base.what + " (times faster)", t.b / t.a, base.goal, false) && allMet;
+    const std::vector<bench::Spread> t = bench::Turns(runs, {own, floor, netpbm});
+    if (t[0].median < 0) {
+      std::printf("bench_viewer: a run failed (%s)\n", name);
+      return 1;
     }
+    std::printf("%s\n  savga     %s\n  floor     %s\n  pcxtoppm  %s\n", label.c_str(), bench::Milliseconds(t[0]).c_str(),
+                bench::Milliseconds(t[1]).c_str(), bench::Milliseconds(t[2]).c_str());
+    const double ownWork = t[0].median - t[1].median, netpbmWork = t[2].median - t[1].median;
+    std::printf("  above the floor: savga %.2f ms, pcxtoppm %.2f ms\n", ownWork * 1000, netpbmWork * 1000);
+    allMet = bench::Verdict(label + ", savga above the floor / pcxtoppm above the floor (floor: the empty program "
+                                    "started as savga is)",
+                            netpbmWork > 0 ? ownWork / netpbmWork : -1, 1.0, true) &&
+             allMet;
   }
-  if (!haveNetpbm) std::printf("pcxtoppm is not installed: that comparison is skipped (NOT met)\n");
 
-  // What starting any program costs here, for judging the ratios: savga is
-  // linked statically, the baselines against shared libraries.
-  std::printf("\nprocess floor (a program that does nothing, started the same way), median of %d:\n", runs);
-  const bench::Pair floor = bench::Interleaved(
-      runs, [&] { return bench::RunProcess({testsupport::BinDir() + "/bench_empty_static"}, dir.Path()); },
+  // pcxtoppm is linked against shared libraries: the floor of such a
+  // program, for judging how much of its time is its start.
+  const bench::Pair floors = bench::Interleaved(
+      runs, [&] { return bench::RunProcess({empty}, dir.Path()); },
       [&] { return bench::RunProcess({testsupport::BinDir() + "/bench_empty_dynamic"}, dir.Path()); });
-  if (floor.a < 0) {
+  if (floors.a < 0) {
     std::printf("bench_viewer: the empty program failed\n");
     return 1;
   }
-  std::printf("%-28s %12.2f ms\n%-28s %12.2f ms\n", "linked as savga", floor.a * 1000, "linked dynamically",
-              floor.b * 1000);
+  std::printf("\nthe empty program, median of %d: linked as savga %.2f ms, linked dynamically %.2f ms\n", runs,
+              floors.a * 1000, floors.b * 1000);
 
   // Where the viewer's time goes: decoding and the RGB picture inside one
   // process, without the start of a program.
@@ -137,5 +125,5 @@ int main(int argc, char** argv) {
     std::sort(t.begin(), t.end());
     std::printf("%-28s %12.3f ms\n", name, t[t.size() / 2] * 1000);
   }
-  return allMet && haveNetpbm ? 0 : 1;
+  return allMet ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -156,6 +157,19 @@ TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {
     EXPECT_EQ(fs::status(e).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path();
 }
 
+TEST_F(InstalledSuite, TheComposerStartedFromBinWritesTheDemosExamPaper) {
+  TempDir inst;
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo"}).status, 0);
+  auto run = deploytest::Execute({Root() + "/bin/sapientron-klausur", "--pdf", "KLAUSUR.PDF", "--loesungen",
+                                  "KLAUSUR-LOESUNG.PDF", "--varianten", "2"},
+                                 inst.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("2 mit Bild, 2 Varianten (A, B)"), std::string::npos) << run.out;
+  auto info = deploytest::Execute({"/usr/bin/pdfinfo", "KLAUSUR-LOESUNG.PDF"}, inst.Path());
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Creator:         SAPIENTRON"), std::string::npos) << info.out;
+}
+
 TEST_F(InstalledSuite, TheBrowserFrontEndStartedFromBinServesANewDemoInstallation) {
   if (!SAPIENTRON_WEB_INSTALLED) GTEST_SKIP() << "built without the page of sapientron-web";
   TempDir inst;
@@ -244,46 +258,117 @@ TEST_F(InstalledSuite, AGroupInstallationKeepsTheModesOfItsSharedFilesThroughAnE
   }
 }
 
-// The set-up where learners reach the data only through the trainer, with
-// the installed suite: the installed trainer and viewer setgid to the
-// installation's group (as dpkg-statoverride would set them), a learner
-// outside the group registers in a real terminal and cannot read the data.
-TEST_F(InstalledSuite, ALearnerOutsideTheGroupRegistersThroughTheInstalledSetgidTrainer) {
+// The set-up where learners reach the data only through the trainer, as
+// the README makes it with the installed suite: the trainer setuid and
+// setgid to the suite's account and group, the viewer setgid to the group,
+// the installation made by root for that group.  Two learners outside the
+// group, at the umask of a fresh account, each register and sit an exam in
+// a real terminal; then neither can read, change, extend or remove any
+// file of the installation, and every file still belongs to root or to the
+// suite's account, with the installation's group and modes.
+TEST_F(InstalledSuite, TwoLearnersOutsideTheGroupOwnNothingAndReachTheDataOnlyThroughTheTrainer) {
   if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv";
   if (!testsupport::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   if (testsupport::NoSetIdPrograms(prefix_)) GTEST_SKIP() << "temporary directory mounted nosuid";
-  auto other = AnotherGroup();
-  if (!other) GTEST_SKIP() << "no second group to give an installation to";
-  constexpr unsigned kLearner = 47151;
+  auto suiteGroup = AnotherGroup();
+  if (!suiteGroup) GTEST_SKIP() << "no second group to give an installation to";
+  const gid_t group = suiteGroup->second;
+  constexpr uid_t kService = 47150;  // the suite's own account
+  const std::vector<std::pair<uid_t, std::string>> learners = {{47151, "lena"}, {47152, "timo"}};
   ASSERT_EQ(::chmod(Root().c_str(), 0755), 0);
-  for (const char* program : {"sapi_5a", "savga"}) {
-    const std::string path = Root() + "/lib/sapientron/" + program;
-    ASSERT_EQ(::chown(path.c_str(), 0, other->second), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 02755), 0);
+  struct Bits {
+    const char* program;
+    uid_t owner;
+    mode_t mode;
+  };
+  for (const Bits& b : {Bits{"sapi_5a", kService, 06755}, Bits{"savga", 0, 02755}}) {
+    const std::string path = Root() + "/lib/sapientron/" + b.program;
+    ASSERT_EQ(::chown(path.c_str(), b.owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), b.mode), 0);
   }
   TempDir inst;
-  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", other->first}).status, 0);
+  ASSERT_EQ(CreateInstallation(Root(), inst.Path(), {"--demo", "--gruppe", suiteGroup->first}).status, 0);
   // Half blocks, which the capture shows as characters, whatever the
   // terminal could draw otherwise.
   std::ofstream(inst.File("SAPIENTRON.INI"), std::ios::app) << "picture_protocol = blocks\n";
 
-  std::string learner;
-  for (const auto& word : testsupport::AsAccount(kLearner)) learner += word + " ";
-  EXPECT_NE(std::system(("cd " + inst.Path() + " && " + learner + "cat FRAGEN.DAX >/dev/null 2>&1").c_str()), 0)
-      << "the learner reads the bank himself";
-  testsupport::TmuxSession tmux(inst.Path(), learner + Root() + "/bin/sapi_5a");
-  // The title picture, which the viewer reads through its own setgid bit.
-  ASSERT_TRUE(tmux.WaitFor("▀▀▀▀▀▀▀▀")) << "title picture";
-  tmux.SendKeys({"Space"});
-  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "lena", "pw"), "");
-  for (int i = 0; i < 100 && inst.Read("USERSN.DAX").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "USERSN.DAX"), (std::vector<std::string>{"Lena          pw"}));
-  struct stat st;
-  ASSERT_EQ(::stat(inst.File("USERSN.DAX").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, kLearner);
-  EXPECT_EQ(st.st_gid, other->second);
-  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  auto asLearner = [](uid_t uid) {
+    std::string words = "umask 022 && exec ";
+    for (const auto& word : testsupport::AsAccount(uid)) words += word + " ";
+    return words;
+  };
+  for (const auto& [uid, name] : learners) {
+    testsupport::TmuxSession tmux(inst.Path(), asLearner(uid) + Root() + "/bin/sapi_5a");
+    ASSERT_TRUE(tmux.WaitFor("▀▀▀▀▀▀▀▀")) << "title picture, which the viewer reads through its own bit";
+    tmux.SendKeys({"Space"});
+    ASSERT_EQ(testsupport::RegisterInTrainer(tmux, name, "pw"), "") << name;
+    ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
+    tmux.SendKeys({"Right"});
+    ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
+    tmux.SendKeys({"Enter"});
+    for (int question = 1; question <= 5; ++question) {
+      ASSERT_TRUE(tmux.WaitFor("Frage: " + std::to_string(question) + " - 5")) << name << question;
+      tmux.SendLiteral("1");
+      tmux.SendKeys({"Enter"});
+      ASSERT_TRUE(tmux.WaitFor("RICHTIG ? (J/N)")) << name << question;
+      tmux.SendLiteral("j");
+    }
+    ASSERT_TRUE(tmux.WaitFor("SAPIENTRON-AUSWERTUNG")) << name;
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("MENÜAUSWAHL MIT")) << name;
+  }
+  const auto users = deploytest::ScrambledLinesIn(inst.Path(), "USERSN.DAX");
+  EXPECT_EQ(users, (std::vector<std::string>{"Lena          pw", "Timo          pw"}));
+  EXPECT_EQ(deploytest::ScrambledLinesIn(inst.Path(), "MASTER.DAX").size(), 2u);
+
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(inst.Path())) names.push_back(e.path().filename());
+  for (const char* made : {"LENA.FEH", "TIMO.FEH"})
+    EXPECT_NE(std::find(names.begin(), names.end(), made), names.end()) << made;
+  auto expectTheInstallationsOwnersAndModes = [&](const char* when) {
+    struct stat st;
+    ASSERT_EQ(::stat(inst.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02771u) << when;
+    EXPECT_EQ(st.st_uid, 0u) << when;
+    for (const std::string& name : names) {
+      ASSERT_EQ(::lstat(inst.File(name).c_str(), &st), 0) << name << " " << when;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+      EXPECT_TRUE(st.st_uid == 0 || st.st_uid == kService) << name << " belongs to " << st.st_uid << " " << when;
+      EXPECT_EQ(st.st_gid, group) << name << " " << when;
+      EXPECT_EQ(st.st_mode & 07777, name == "SAPIENTRON.INI" ? 0640u : 0660u) << name << " " << when;
+    }
+  };
+  expectTheInstallationsOwnersAndModes("after the exams");
+  // What the learners wrote belongs to the suite's account.
+  for (const char* replaced : {"USERSN.DAX", "MASTER.DAX", "LENA.FEH", "TIMO.FEH"}) {
+    struct stat st;
+    ASSERT_EQ(::stat(inst.File(replaced).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kService) << replaced;
+  }
+
+  // Each learner tries every file directly; the script names what worked.
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names) before[name] = inst.Read(name);
+  for (const auto& [uid, learner] : learners) {
+    std::string script = "cd '" + inst.Path() + "' || exit 9\n";
+    for (const std::string& name : names)
+      script += "f='" + name + "'\n"
+                "cat \"$f\" >/dev/null 2>&1 && echo \"cat $f\"\n"
+                "chmod 0666 \"$f\" 2>/dev/null && echo \"chmod $f\"\n"
+                "(: >> \"$f\") 2>/dev/null && echo \">> $f\"\n"
+                "rm -f \"$f\" 2>/dev/null && echo \"rm $f\"\n";
+    script += "touch NEU.DAX 2>/dev/null && echo 'touch NEU.DAX'\nexit 0\n";
+    std::vector<std::string> argv = testsupport::AsAccount(uid);
+    argv.insert(argv.end(), {"/bin/sh", "-c", script});
+    auto o = deploytest::Execute(argv);
+    EXPECT_EQ(o.status, 0) << learner << o.err;
+    EXPECT_EQ(o.out, "") << learner << " could:\n" << o.out;
+  }
+  for (const std::string& name : names) EXPECT_EQ(inst.Read(name), before[name]) << name;
+  EXPECT_FALSE(inst.Exists("NEU.DAX"));
+  expectTheInstallationsOwnersAndModes("after the learners' attempts");
 }
 
 TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNothingChanges) {
@@ -323,6 +408,68 @@ TEST_F(InstalledSuite, ADirectoryThatIsNotNewOrEmptyOrABadCommandIsRefusedAndNot
   TempDir parent;
   EXPECT_EQ(CreateInstallation(root, parent.File("klasse"), {"--gruppe", "keine-solche-gruppe"}).status, 1);
   EXPECT_FALSE(fs::exists(parent.File("klasse")));
+}
+
+// A "protected" installation where another account rules is none: that
+// account could change the directory's modes, or rename and plant files in
+// it, whatever modes the installation gets.  Refused, naming what, and
+// nothing is made.
+TEST_F(InstalledSuite, ATargetThatIsALinkOrThatAnotherAccountRulesIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a directory to another account";
+  constexpr uid_t kOther = 47161;
+  struct Case {
+    const char* name;
+    // Prepares inside parent and gives the target to name.
+    std::function<std::string(const TempDir& parent)> prepare;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"LinkToAnEmptyDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("echt"));
+         fs::create_directory_symlink(p.File("echt"), p.File("klasse"));
+         return p.File("klasse");
+       },
+       "ist ein symbolischer Link"},
+      {"LinkToAnotherAccountsDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("fremd"));
+         EXPECT_EQ(::chown(p.File("fremd").c_str(), kOther, kOther), 0);
+         fs::create_directory_symlink(p.File("fremd"), p.File("klasse"));
+         return p.File("klasse");
+       },
+       "ist ein symbolischer Link"},
+      {"EmptyDirectoryOfAnotherAccount",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("klasse"));
+         EXPECT_EQ(::chown(p.File("klasse").c_str(), kOther, kOther), 0);
+         return p.File("klasse");
+       },
+       "gehört dem Konto 47161"},
+      {"NewDirectoryInsideAnotherAccountsDirectory",
+       [](const TempDir& p) {
+         fs::create_directory(p.File("fremd"));
+         EXPECT_EQ(::chown(p.File("fremd").c_str(), kOther, kOther), 0);
+         return p.File("fremd") + "/klasse";
+       },
+       "gehört dem Konto 47161"},
+  };
+  for (const Case& c : cases) {
+    TempDir parent;
+    const std::string target = c.prepare(parent);
+    auto before = [&] {
+      std::vector<std::string> names;
+      for (auto& e : fs::recursive_directory_iterator(parent.Path())) names.push_back(e.path());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto was = before();
+    auto o = CreateInstallation(Root(), target, {"--demo"});
+    EXPECT_EQ(o.status, 1) << c.name << o.out;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << o.err;
+    EXPECT_NE(o.err.find(target), std::string::npos) << c.name << o.err;
+    EXPECT_EQ(before(), was) << c.name;
+  }
 }
 
 TEST_F(InstalledSuite, EveryInstallationGetsItsOwnOverviewPasswordAndKeepsTheDefaultKey) {

@@ -41,7 +41,9 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   // is a package this machine, where the programs run, has installed.
   auto depends = Execute({"/usr/bin/dpkg-deb", "-f", deb, "Depends"});
   ASSERT_EQ(depends.status, 0) << depends.err;
-  EXPECT_NE(depends.out.find("libncursesw6"), std::string::npos) << depends.out;
+  // The exam paper: cairo, pango and the faces it is set in.
+  for (const char* package : {"libncursesw6", "libcairo2", "libpangocairo-1.0-0", "fonts-dejavu-core"})
+    EXPECT_NE(depends.out.find(package), std::string::npos) << package << ": " << depends.out;
   std::istringstream list(depends.out);
   for (std::string item; std::getline(list, item, ',');) {
     std::istringstream words(item);

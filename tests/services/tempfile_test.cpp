@@ -1,5 +1,6 @@
 // Writers in a directory that several accounts share: a replaced file keeps
-// its mode, group and (for root) owner; a new one takes the umask's mode;
+// its mode, group and (for root) owner; a new one takes the installation's
+// mode whatever the umask;
 // temporary files are private, recognisable and cleared when their writer
 // is gone; no writer goes through a planted link.
 #include <fcntl.h>
@@ -81,15 +82,51 @@ TEST_F(SharedFiles, ReplacedFilesKeepModeGroupAndOwner) {
   EXPECT_TRUE(TempNamesIn(dir_.Path()).empty());
 }
 
-TEST_F(SharedFiles, NewFilesTakeTheUmasksModeAndSetIdBitsAreNotCarried) {
-  for (mode_t mask : {022, 007, 077}) {
-    mode_t old = ::umask(mask);
-    dir_.Remove("NEU.DAX");
-    bool written = ReplaceFile("NEU.DAX", "x");
-    ::umask(old);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(StatOf(dir_.File("NEU.DAX")).st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+// Every way a program makes a new file, in a class installation's
+// directory (setgid, group-writable) and in a private one, whatever the
+// umask of whoever runs it.
+TEST_F(SharedFiles, NewFilesTakeTheInstallationsModeWhateverTheUmask) {
+  struct Maker {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+  };
+  const std::vector<Maker> makers = {
+      {"ReplaceFile", [](const std::string& n) { return ReplaceFile(n, "x"); }},
+      {"AppendToFile", [](const std::string& n) { return AppendToFile(n, "x"); }},
+      {"WriteScrambled", [](const std::string& n) { return WriteScrambled(n, "x\r\n", Key()); }},
+      {"FileLock", [](const std::string& n) { return FileLock(n, FileLock::kExclusive, true).Held(); }},
+      {"OpenDataFile",
+       [](const std::string& n) {
+         int fd = OpenDataFile(n, O_WRONLY | O_CREAT);
+         return fd >= 0 && ::close(fd) == 0;
+       }},
+  };
+  struct Place {
+    mode_t directory;
+    mode_t data, settings;
+  };
+  for (const Place& place : {Place{02770, 0660, 0640}, Place{02771, 0660, 0640}, Place{0700, 0600, 0600},
+                             Place{0750, 0600, 0600}}) {
+    ASSERT_EQ(::chmod(dir_.Path().c_str(), place.directory), 0);
+    for (mode_t mask : {022, 077, 007, 0277})
+      for (const Maker& m : makers)
+        for (const char* name : {"NEU.DAX", "SAPIENTRON.INI"}) {
+          dir_.Remove(name);
+          mode_t old = ::umask(mask);
+          const bool made = m.make(name);
+          ::umask(old);
+          ASSERT_TRUE(made) << m.name;
+          const mode_t want = std::string(name) == "NEU.DAX" ? place.data : place.settings;
+          EXPECT_EQ(StatOf(dir_.File(name)).st_mode & 07777, want)
+              << m.name << " " << name << " umask " << std::oct << mask << " directory " << place.directory;
+        }
   }
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0700), 0);
+  EXPECT_TRUE(TempNamesIn(dir_.Path()).empty());
+}
+
+TEST_F(SharedFiles, ReplacedFilesKeepTheirModeButNoSetIdBits) {
+  dir_.Write("NEU.DAX", "x");
   ASSERT_EQ(::chmod(dir_.File("NEU.DAX").c_str(), 06664), 0);
   ASSERT_TRUE(ReplaceFile("NEU.DAX", "y"));
   EXPECT_EQ(StatOf(dir_.File("NEU.DAX")).st_mode & 07777, 0664u);

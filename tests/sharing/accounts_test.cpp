@@ -101,16 +101,24 @@ TEST(SharedInstallation, ThreeAccountsRegisterAndAreAllLogged) {
 }
 
 // The probe stands in for a program of the suite; installed setgid to the
-// installation's group it reads SAPIENTRON.INI there, which its account
-// cannot, and no environment override reaches it.
-TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWithoutTheGroup) {
-  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv to install a setgid program";
+// installation's group, or setuid and setgid to the suite's account, it
+// reads SAPIENTRON.INI there, which its account cannot, and no environment
+// override reaches it.  In a directory of the learner's own it keeps no
+// raised rights.
+TEST(SharedInstallation, SetIdProgramsIgnoreTheEnvironmentAndStartChildrenWithoutRaisedRights) {
+  if (!testsupport::CanActAsOtherAccounts()) GTEST_SKIP() << "needs root and setpriv to install a set-id program";
   constexpr uid_t kLearner = 47121;
+  constexpr uid_t kService = 47122;  // the suite's own account
   struct Case {
-    bool setgid;
+    uid_t owner;
+    mode_t mode;
+    bool learnersDirectory;
     const char* raised;
     bool iniPrinter;  // the setting from SAPIENTRON.INI, else the environment's
-  } cases[] = {{true, "raised", true}, {false, "plain", false}};
+  } cases[] = {{0, 02755, false, "raised", true},
+               {kService, 06755, false, "raised", true},
+               {kService, 06755, true, "plain", true},
+               {0, 0755, false, "plain", false}};
   for (const Case& c : cases) {
     TempDir inst, bin;
     if (testsupport::NoSetIdPrograms(bin)) GTEST_SKIP() << "temporary directory mounted nosuid";
@@ -118,22 +126,30 @@ TEST(SharedInstallation, SetgidProgramsIgnoreTheEnvironmentAndStartChildrenWitho
     const std::string out = bin.File("out");
     ASSERT_TRUE(fs::create_directory(out));
     ASSERT_EQ(::chown(out.c_str(), kLearner, kLearner), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0777), 0);  // the probe writes there with whatever rights it has
     const std::string probe = bin.File("probe");
     fs::copy_file(PRIVILEGE_PROBE, probe);
-    ASSERT_EQ(::chown(probe.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(::chmod(probe.c_str(), c.setgid ? 02755 : 0755), 0);
+    ASSERT_EQ(::chown(probe.c_str(), c.owner, kGroup), 0);
+    ASSERT_EQ(::chmod(probe.c_str(), c.mode), 0);
 
-    const std::string iniPrinter = "|/bin/sh -c \"id -g > " + out + "/printer\"";
+    const std::string iniPrinter = "|/bin/sh -c \"echo $(id -u) $(id -g) > " + out + "/printer\"";
     inst.Write("SAPIENTRON.INI", "printer = " + iniPrinter + "\n");
-    ShareWithGroup(inst, 02750, 0640);
-    const std::string envPrinter = "|/bin/sh -c \"id -g > " + out + "/printer\"; ";
+    if (c.learnersDirectory) {
+      ASSERT_EQ(::chown(inst.Path().c_str(), kLearner, kLearner), 0);
+      ASSERT_EQ(::chown(inst.File("SAPIENTRON.INI").c_str(), kLearner, kLearner), 0);
+    } else {
+      ShareWithGroup(inst, 02750, 0640);
+    }
+    const std::string envPrinter = "|/bin/sh -c \"echo $(id -u) $(id -g) > " + out + "/printer\"; ";
     RunScripted(probe, inst, "", "", {{"PROBE_OUT", out}, {"SAPIENTRON_PRINTER", envPrinter}},
                 AsAccount(kLearner));
 
-    EXPECT_EQ(bin.Read("out/main"), std::string(c.raised) + "\n" + (c.iniPrinter ? iniPrinter : envPrinter) + "\n");
-    // What the program started ran with the account's own group.
-    EXPECT_EQ(bin.Read("out/child"), std::to_string(kLearner) + "\n") << c.raised;
-    EXPECT_EQ(bin.Read("out/printer"), std::to_string(kLearner) + "\n") << c.raised;
+    EXPECT_EQ(bin.Read("out/main"), std::string(c.raised) + "\n" + (c.iniPrinter ? iniPrinter : envPrinter) + "\n")
+        << c.mode;
+    // What the program started ran with the account's own user and group.
+    const std::string own = std::to_string(kLearner) + " " + std::to_string(kLearner) + "\n";
+    EXPECT_EQ(bin.Read("out/child"), own) << std::oct << c.mode;
+    EXPECT_EQ(bin.Read("out/printer"), own) << std::oct << c.mode;
   }
 }
 

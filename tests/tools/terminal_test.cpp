@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "swapcrash.h"
 #include "tmux.h"
 #include "tooltest.h"
 
@@ -58,6 +59,52 @@ TEST(ToolsTerminal, TheParameterErrorStaysReadableAfterTheImportStops) {
       << testing::PrintToString(tmux.Capture());
   EXPECT_EQ(tmux.WaitForExit(), 1);
   EXPECT_TRUE(dir.Read("FRAGEN.DAX") == bank);
+}
+
+}  // namespace
+
+namespace {
+
+// A bank swap that wandler left half done (killed between its renames:
+// FRAGEN.DAX is the new bank, HELP.DAX still the old one) while a trainer
+// waits at its main menu: the exam that trainer then starts asks the
+// questions of one whole bank, the new one, with its own explanations.
+TEST(ToolsTerminal, ARunningTrainerFinishesAnInterruptedSwapBeforeAnExam) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const swapcrash::SwapTool& wandler = swapcrash::SwapTools()[0];
+  TempDir dir;
+  swapcrash::WriteInstallation(dir, wandler);
+  dir.Write("ANZFRAGN.DAX", "2 Fragen\r\n");  // the new bank has two
+  const std::string newQuestions = swapcrash::CompleteRun(wandler).after.fragen;
+  TmuxSession tmux(dir.Path(), testsupport::BinDir() + "/sapi_5a");
+  if (!testsupport::TitleKey().empty()) {
+    ASSERT_TRUE(tmux.WaitFor("Taste"));
+    tmux.SendKeys({"Space"});
+  }
+  ASSERT_EQ(testsupport::RegisterInTrainer(tmux, "anna", "pw"), "");
+  ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
+
+  const int status = swapcrash::RunUnder(
+      {"strace", "-f", "-o", "/dev/null", "-e", "inject=rename,renameat,renameat2:signal=KILL:when=2"}, wandler, dir);
+  if (status != 128 + 9) GTEST_SKIP() << "strace cannot stop a program here (no ptrace)";
+  ASSERT_TRUE(dir.Exists("WECHSEL.DAX"));
+  ASSERT_TRUE(dir.Read("FRAGEN.DAX") == newQuestions) << "the kill came elsewhere than between the renames";
+  ASSERT_NE(dir.Read("HELP.DAX"), tooltest::HelpFile({"c1", "c2"}));
+
+  tmux.SendKeys({"Right"});
+  ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("2 Fragen"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor(" Bitte Ihre Eingabe: ")) << testing::PrintToString(tmux.Capture());
+  std::string question;
+  for (const auto& row : tmux.Capture())
+    if (auto at = row.find("Frage c"); at != std::string::npos) question = row.substr(at + 6, 2);
+  ASSERT_FALSE(question.empty()) << "a question of the new bank\n" << testing::PrintToString(tmux.Capture());
+  tmux.SendKeys({"F1"});
+  EXPECT_TRUE(tmux.WaitFor("Hilfe " + question)) << testing::PrintToString(tmux.Capture());
+  EXPECT_FALSE(dir.Exists("WECHSEL.DAX"));
+  EXPECT_TRUE(dir.Read("HELP.DAX") == tooltest::HelpFile({"c1", "c2"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,15 +147,17 @@ std::string SettingsText(const Secrets& secrets) {
       "# Passwort des Uebersichtsbenutzers @@SA, neu und zufaellig fuer diese Installation.\n"
       "overview_password = " + secrets.password + "\n"
       "\n"
-      "# Schluessel der verschluesselten Dateien (MASTER.DAX, USERSN.DAX, FIKAT.CHR,\n";
+      "# Schluessel der verwuerfelten Dateien (MASTER.DAX, USERSN.DAX, FIKAT.CHR,\n"
+      "# FIKAS.CHR).  Das Verwuerfeln ist keine Verschluesselung: wer die Dateien lesen\n"
+      "# kann, kann auch die Passwoerter darin lesen; es schuetzen nur die Zugriffsrechte.\n";
   if (secrets.newKey)
     return text +
-           "# FIKAS.CHR): eigener Schluessel dieser Installation; Dateien dieser Art aus\n"
-           "# anderen Installationen sind hier nicht lesbar.\n"
+           "# Eigener Schluessel dieser Installation; Dateien dieser Art aus anderen\n"
+           "# Installationen sind hier nicht lesbar.\n"
            "scramble_key = " + secrets.keys.scrambleKey + "\n"
            "mix_constant = " + secrets.keys.mixConstant + "\n";
   return text +
-         "# FIKAS.CHR): es gilt die Vorgabe, damit Dateien anderer Installationen lesbar\n"
+         "# Es gilt die Vorgabe, damit Dateien anderer Installationen lesbar\n"
          "# bleiben.  Ein eigener Schluessel macht alle vorhandenen Dateien dieser Art\n"
          "# unlesbar.\n"
          "# scramble_key = ...\n"
@@ -228,17 +231,61 @@ std::optional<std::vector<NewFile>> PlanFiles(const Templates& templates, bool d
   return files;
 }
 
+// True when the directory st is ruled by the caller (or root) alone: an
+// account that owns it could change its modes, or rename and replace what
+// is in it, whatever modes the installation gets.
+bool OwnedByCallerOrRoot(const struct stat& st) { return st.st_uid == 0 || st.st_uid == ::geteuid(); }
+
+std::string ParentOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+void RefuseForeignOwner(const std::string& what, const struct stat& st) {
+  const passwd* owner = ::getpwuid(st.st_uid);
+  Fault(what + " gehört dem Konto " + (owner ? std::string(owner->pw_name) : std::to_string(st.st_uid)) +
+        ", das Rechte und Inhalt jederzeit ändern kann; eine Installation braucht ein Verzeichnis des "
+        "aufrufenden Kontos oder von root");
+}
+
 // The installation directory, opened; created (private) when missing.
-// Refused when it already holds anything.
+// Refused when it already holds anything, when it is a link, or when it
+// (or the directory a new one is made in) belongs to another account.
 int OpenTargetDirectory(const std::string& path, bool& created) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    Fault(path + " ist ein symbolischer Link; bitte das Verzeichnis selbst angeben");
+    return -1;
+  }
+  const bool existed = ::lstat(path.c_str(), &st) == 0;
+  if (!existed) {
+    const std::string parent = ParentOf(path);
+    struct stat parentState;
+    if (::stat(parent.c_str(), &parentState) == 0 && !OwnedByCallerOrRoot(parentState)) {
+      RefuseForeignOwner("das Verzeichnis " + parent + ", in dem " + path + " angelegt würde,", parentState);
+      return -1;
+    }
+  }
   created = ::mkdir(path.c_str(), 0700) == 0;
   if (!created && errno != EEXIST) {
     Fault("das Verzeichnis " + path + " kann nicht angelegt werden", errno);
     return -1;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Never through a link put there since the look above.
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    Fault(path + " ist kein zugängliches Verzeichnis", errno);
+    if (errno == ELOOP)
+      Fault(path + " ist ein symbolischer Link; bitte das Verzeichnis selbst angeben");
+    else
+      Fault(path + " ist kein zugängliches Verzeichnis", errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !OwnedByCallerOrRoot(st)) {
+    RefuseForeignOwner("das Verzeichnis " + path, st);
+    ::close(fd);
     return -1;
   }
   if (::fchdir(fd) != 0) {
@@ -298,23 +345,37 @@ void RemoveCreated(int dirFd, const std::vector<NewFile>& files, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) ::unlinkat(dirFd, files[i].name.c_str(), 0);
 }
 
+// The account that runs this, by name where it has one.
+std::string CallerName() {
+  const passwd* me = ::getpwuid(::geteuid());
+  return me ? me->pw_name : std::to_string(::geteuid());
+}
+
 void Report(const std::string& directory, const Options& o, const std::string& password) {
   std::printf("SAPIENTRON-Installation angelegt in %s (%s).\n", directory.c_str(),
               o.demo ? "mit den Daten der Demo-Installation" : "leere Fragenbank, Beispielsatz in THEMA1.ASC");
   if (o.group)
-    std::printf("Gruppe %s: Verzeichnis 2771 (setgid, für andere nur zu betreten), Dateien 0660, "
-                "SAPIENTRON.INI 0640; für andere Benutzer nicht lesbar.\n",
-                o.group->c_str());
+    std::printf("Gruppe %s: Verzeichnis 2771 (setgid), Dateien 0660, SAPIENTRON.INI 0640.\n"
+                "Lesen und ändern können die Daten nur das Konto %s und die Mitglieder der Gruppe %s "
+                "(die Lehrkräfte), SAPIENTRON.INI mit dem Passwort nur lesen; alle anderen Konten können das "
+                "Verzeichnis nur betreten und keine Datei lesen. Lernende außerhalb der Gruppe erreichen die "
+                "Daten nur über das Übungsprogramm, wenn es mit den Rechten des Kontos sapientron läuft "
+                "(setuid, siehe README).\n",
+                o.group->c_str(), CallerName().c_str(), o.group->c_str());
   else
-    std::printf("Nur für diesen Benutzer (Verzeichnis 0700, Dateien 0600); für eine Klasse: --gruppe GRUPPE.\n");
+    std::printf("Nur das Konto %s (und root) kann die Dateien lesen und ändern (Verzeichnis 0700, Dateien 0600); "
+                "für eine Klasse: --gruppe GRUPPE.\n",
+                CallerName().c_str());
   std::printf("Passwort des Übersichtsbenutzers @@SA: %s\n", password.c_str());
   std::printf("  (wird nur jetzt angezeigt; es steht in SAPIENTRON.INI)\n");
   if (o.newKey)
-    std::printf("Die verschlüsselten Dateien haben einen eigenen, neuen Schlüssel (in SAPIENTRON.INI); "
+    std::printf("Die verwürfelten Dateien haben einen eigenen, neuen Schlüssel (in SAPIENTRON.INI); "
                 "MASTER.DAX und USERSN.DAX anderer Installationen sind hier nicht lesbar.\n");
   else
-    std::printf("Der Schlüssel der verschlüsselten Dateien bleibt die Vorgabe, damit vorhandene Daten "
+    std::printf("Der Schlüssel der verwürfelten Dateien bleibt die Vorgabe, damit vorhandene Daten "
                 "(MASTER.DAX, USERSN.DAX) anderer Installationen lesbar bleiben.\n");
+  std::printf("Das Verwürfeln ist keine Verschlüsselung: wer MASTER.DAX oder USERSN.DAX lesen kann, kann jedes "
+              "Passwort und jedes Ergebnis darin lesen; es schützen nur die Zugriffsrechte.\n");
   if (!o.demo)
     std::printf("Fragen eintragen: sapientron-konfig, TEXTDATEI BEARBEITEN, THEMA1.ASC; "
                 "dann IMPORT VON ASCII NACH DAX.\n");

@@ -80,7 +80,7 @@ void NewCalculation(Tape& t) {
 }
 
 // F7: switches printing on once the printer is ready (a key first leaves
-// it off), or off again.
+// it off), or off again.  The printer is asked again every second.
 void TogglePrinting(Tape& t) {
   if (t.printing) {
     t.printing = false;
@@ -101,6 +101,7 @@ void TogglePrinting(Tape& t) {
         return;
       }
     }
+    WakeAfter(1);
     if (!PollKey().empty()) return;
   }
 }
@@ -148,7 +149,9 @@ void Advance(Tape& t, char op) {
 bool EndQuestion(Tape& t) {
   Label(t, "╡(W)EITER / (E)NDE ╞"_cp, t.left + 1);
   ShowCursor(false);
-  // A key typed ahead of the question ends the calculator.
+  // A key typed ahead of the question ends the calculator; none is waited
+  // for here.
+  WakeAfter(0);
   if (!PollKey().empty()) return true;
   for (;;) {
     int k = NextKey();

@@ -58,6 +58,8 @@ std::string PollMenu(std::vector<std::string>& items, int& choice, int width, in
   std::string key;
   long lastSecond = -1;
   while (action != toolkit::action::kSelected) {
+    // The wait for a key ends when the time on the status line changes.
+    WakeAtNextSecond();
     toolkit::VERTMENU(items, choice, width, 24, key, action, Config());
     const long second = static_cast<long>(SecondsSinceMidnight());
     if (!oncePerSecond || second != lastSecond) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bank/bankswap.h"
 #include "console/console.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
@@ -48,6 +49,11 @@ After RunCommand(int menu, int choice) {
     case kExamMenu:
       // The overview user takes no exams.
       if (OverviewUserNamed()) return After::kNothing;
+      // A tool stopped in the middle of a bank swap leaves its record for
+      // the next program to start; a trainer that is already running
+      // finishes the swap (under the record's lock) before an exam reads
+      // the bank, so that the exam is drawn from one whole bank.
+      bank::CompleteBankSwap();
       switch (choice) {
         case 1:  // GESAMTPRÜFUNG
           SaveScreen(1);
@@ -155,6 +161,8 @@ void RunMenuLoop() {
   int menu = 0, choice = 0, action = toolkit::action::kOpen;
   std::string key;
   for (;;) {
+    // The menu's wait for a key ends when the status line's time changes.
+    WakeAtNextSecond();
     toolkit::PULLDOWN(t.menuTexts, t.menuStates, menu, choice, key, action, Config());
     PrintAt("│  SAPIENTRON"_cp, 1, 66, 112);
     KeepClock();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
       return Refuse("--benutzer " + options.account + " braucht einen Start als root");
   } else if (::geteuid() == 0) {
     return Refuse("läuft nicht als root: mit --benutzer NAME das Konto angeben, unter dem der Server und seine "
-                  "Sitzungen laufen (das Konto, dem die Installation gehört)");
+                  "Sitzungen laufen (für eine Klasse das Konto sapientron)");
   }
   ::signal(SIGPIPE, SIG_IGN);
 
