@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (!tls) return Refuse(error);
   }
   boost::asio::io_context io;
-  web::Server server(io, options, {}, (ServerDirectory() / "web").string(), tls ? &*tls : nullptr);
+  web::Server server(io, options, (ServerDirectory() / "web").string(), tls ? &*tls : nullptr);
   if (!server.Listen()) return 1;
   if (account && ::geteuid() == 0) {
     std::string error;

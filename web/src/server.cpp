@@ -23,11 +23,9 @@ std::string HostForm(const asio::ip::address& address) {
   return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
 }
 
-Server::Server(asio::io_context& io, const Options& options, std::vector<std::string> programArgv,
-               std::string pageDir, asio::ssl::context* tls)
+Server::Server(asio::io_context& io, const Options& options, std::string pageDir, asio::ssl::context* tls)
     : io_(io),
       options_(options),
-      programArgv_(std::move(programArgv)),
       site_{std::move(pageDir), options.names},
       tls_(tls),
       acceptor_(io),

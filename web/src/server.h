@@ -11,11 +11,11 @@ namespace web {
 
 class Server : public SessionHost {
  public:
-  // programArgv: the program of every session (SetProgram may give it
-  // later, before the io context runs); pageDir: the page's files; tls: the
-  // certificate and key for every connection, or none for plain HTTP.
-  Server(asio::io_context& io, const Options& options, std::vector<std::string> programArgv, std::string pageDir,
-         asio::ssl::context* tls);
+  // pageDir: the page's files; tls: the certificate and key for every
+  // connection, or none for plain HTTP.
+  Server(asio::io_context& io, const Options& options, std::string pageDir, asio::ssl::context* tls);
+  // The program of every session, given before the io context runs: it is
+  // looked for once the server serves as its account.
   void SetProgram(std::vector<std::string> programArgv) { programArgv_ = std::move(programArgv); }
   // Binds and listens; false (with the reason on standard error) when the
   // address cannot be had.
