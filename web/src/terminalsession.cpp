@@ -17,8 +17,9 @@ constexpr auto kGrace = std::chrono::seconds(2);
 constexpr auto kLostAfter = std::chrono::seconds(20);
 // How long the close of a connection waits for the browser's answer.
 constexpr auto kCloseWait = std::chrono::seconds(1);
-// How often a session looks whether its connection is failing.
-constexpr auto kWatchEvery = std::chrono::milliseconds(100);
+// How often a session looks whether its connection is failing: a few
+// wakeups a second, which a few hundred sessions do not feel.
+constexpr auto kWatchEvery = std::chrono::milliseconds(250);
 // The largest message a page sends: the keys of a burst, a pasted line.
 // A larger one closes the connection.
 constexpr std::size_t kMessageMax = 4096;
