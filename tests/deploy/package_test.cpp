@@ -45,7 +45,9 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   for (const char* package : {"libncursesw6", "libcairo2", "libpangocairo-1.0-0", "fonts-dejavu-core"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << package << ": " << depends.out;
   // The browser front end speaks TLS through OpenSSL's libssl.
-  if (SAPIENTRON_WEB_INSTALLED) EXPECT_NE(depends.out.find("libssl3"), std::string::npos) << depends.out;
+  if (SAPIENTRON_WEB_INSTALLED) {
+    EXPECT_NE(depends.out.find("libssl3"), std::string::npos) << depends.out;
+  }
   std::istringstream list(depends.out);
   for (std::string item; std::getline(list, item, ',');) {
     std::istringstream words(item);
