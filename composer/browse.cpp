@@ -8,10 +8,10 @@
 #include "composer/composer.h"
 #include "composer/internal.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "services/strings.h"
 
 namespace composer {
@@ -56,7 +56,7 @@ void BlankQuestionArea() { Write(Run("█"_cp, 1600), 2, 1, 7); }
   console::ClearScreen();
   Write(Run("█"_cp, console::kCells), 1, 1, 0);
   console::SetColour(7, 0);
-  services::StartKonfig();
+  console::StartKonfig();
 }
 
 // Shows the question at the current index; ends the browse when it is not
@@ -152,8 +152,7 @@ void FinishReview() {
   if (!services::WritableInPlace(kExamFile)) {
     int code = services::LastErrorCode();
     RemoveIfPresent(kReviewFile);
-    HandleFileError(code, kOpOther);
-    return;
+    RefuseUnchanged("KLAUSUR.NUR DARF NICHT GEÄNDERT WERDEN"_cp, code);
   }
   if (!services::FileExists(kReviewFile)) {
     RemoveIfPresent(kExamFile);
@@ -195,7 +194,8 @@ void BrowseQuestions(BrowseMode mode) {
       if (!AppendExamNumber(kReviewFile, n, kOpAppendReview)) st.reviewAppendFailed = true;
     } else {
       if (single) {
-        if (!services::WritableInPlace(kExamFile)) HandleFileError(services::LastErrorCode(), kOpOther);
+        if (!services::WritableInPlace(kExamFile))
+          RefuseUnchanged("KLAUSUR.NUR DARF NICHT GELÖSCHT WERDEN"_cp, services::LastErrorCode());
         RemoveIfPresent(kExamFile);
         st.marked = 0;
       }

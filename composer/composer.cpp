@@ -10,11 +10,11 @@
 #include "bank/records.h"
 #include "composer/internal.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "toolkit/vertmenu.h"
 
 namespace composer {
@@ -45,7 +45,7 @@ void DrawMainScreen() {
 [[noreturn]] void MissingBankFile(std::string_view message) {
   Write(message, 23, 18, 79);
   WaitAnyKey();
-  services::StartKonfig();
+  console::StartKonfig();
 }
 
 bool IsKey(const std::string& key, int code) { return key == console::key::StringOf(code); }
@@ -110,7 +110,7 @@ int TopicMenu(const std::vector<bank::TopicEntry>& topics) {
       ParkCursor(lastPark);
       continue;
     }
-    if (IsKey(key, console::key::kEsc)) services::StartKonfig();
+    if (IsKey(key, console::key::kEsc)) console::StartKonfig();
     if (IsKey(key, -console::key::kF1)) {
       ShowHelp();
       action = toolkit::action::kContinue;

@@ -58,6 +58,17 @@ void HandleFileError(int code, int operation) {
   throw console::ProgramExit{console::kExitRefused};
 }
 
+void RefuseUnchanged(std::string_view what, int code) {
+  if (code == 0) code = services::kUndefinedError;
+  services::CloseAllFiles();
+  const std::string failure = " " + std::string(what) + " (" + services::ErrorText(code) + "). ";
+  const std::string unchanged = " NICHTS WURDE VERÄNDERT - BELIEBIGE TASTE DRÜCKEN... "_cp;
+  Write(failure.substr(0, console::kColumns - 2), 22, 2, 79);
+  Write(unchanged, 23, 2, 79);
+  WaitAnyKey();
+  throw BackToMainScreen{};
+}
+
 bool AppendExamNumber(const char* file, int n, int operation) {
   State().handlerInstalled = true;
   if (services::AppendToFile(file, bank::ExamLine(n))) return true;

@@ -24,6 +24,12 @@ inline constexpr int kOpAppendExam = 5;    // appending to KLAUSUR.NUR
 // handler was installed) ends the program with its report.
 void HandleFileError(int code, int operation);
 
+// A change the composer refuses before anything changed (a read-only or
+// foreign exam file, a text file that could not be written): rows 22 and
+// 23 say what could not be done, why (the text of code), and that nothing
+// changed; after a key the main screen is drawn anew (BackToMainScreen).
+[[noreturn]] void RefuseUnchanged(std::string_view what, int code);
+
 // Appends the line of question n to an exam or review file under a lock;
 // installs the error handler first.  False when the append failed and was
 // skipped.

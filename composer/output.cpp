@@ -1,6 +1,7 @@
 // The exam on paper (F4) and as the plain text file KLAUSUR.TXT (F5): for
 // each number of KLAUSUR.NUR in file order its number and the 18 text lines
 // of the question; solutions and parameters stay out.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,25 @@ void StopAtBadNumber() {
   WaitAnyKey();
 }
 
+// Where KLAUSUR.TXT was written, on rows 22 and 23 until a key is pressed,
+// so that the teacher finds the file (a path too long for the row keeps
+// its end).
+void ShowWhereWritten() {
+  constexpr std::size_t kWidth = console::kColumns - 2;
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  const std::string name = services::FindFile(kExamTextFile).value_or(kExamTextFile);
+  std::string path = services::Utf8ToCp437((ec ? std::filesystem::path(name) : here / name).string());
+  if (path.size() + 2 > kWidth) path = "..." + path.substr(path.size() + 5 - kWidth);
+  auto padded = [&](std::string text) {
+    text.resize(kWidth, ' ');
+    return text;
+  };
+  Write(padded(" KLAUSUR.TXT WURDE GESCHRIEBEN - BELIEBIGE TASTE DRÜCKEN... "_cp), 22, 2, 31);
+  Write(padded(" " + path), 23, 2, 31);
+  WaitAnyKey();
+}
+
 std::string Lines(const std::vector<std::string>& textLines) {
   std::string out;
   for (const auto& line : textLines) {
@@ -109,40 +129,47 @@ int ExamNumberCount(std::string_view content) {
   return count;
 }
 
+namespace {
+
+// The printer warning over the screen: the tune, the text that fits the
+// printer setting, a key, and the screen back as it was.
+void ReportPrinterNotReady(const console::CellBuffer& screen) {
+  console::PlayNotes(services::kPrinterWarningTune);
+  Write(services::PrinterNotReadyText(kPrinterPort), 23, 5, 207);
+  WaitAnyKey();
+  console::RestoreRect(1, 1, console::kRows, console::kColumns, screen);
+}
+
+}  // namespace
+
 void PrintExam() {
   std::string kind = services::ReadPrinterKind().value_or("M");
   console::CellBuffer saved;
   console::SaveRect(1, 1, console::kRows, console::kColumns, saved);
-  if (!services::CheckPrinter(kPrinterPort)) {
-    console::PlayNotes("L32O3EC");
-    Write(services::PrinterNotReadyText(kPrinterPort), 23, 5, 207);
-    WaitAnyKey();
-    console::RestoreRect(1, 1, console::kRows, console::kColumns, saved);
-    return;
-  }
-  console::RestoreRect(1, 1, console::kRows, console::kColumns, saved);
+  if (!services::CheckPrinter(kPrinterPort)) return ReportPrinterNotReady(saved);
   auto exam = ExamForOutput();
   if (!exam) return;
-  // One printout for the whole exam, so that a spooler gets one job; the
-  // printer is only reached when there is something to print.
-  std::optional<services::PrinterStream> printer;
-  auto print = [&](std::string_view bytes) {
-    if (!printer) printer.emplace(kPrinterPort);
-    printer->Write(bytes);
-  };
+  // One printout for the whole exam, so that a spooler gets one job; a
+  // number outside the bank ends it, and what came before is printed.
+  std::string printout;
+  bool complete = true;
   for (int n : *exam) {
     auto text = QuestionText(n);
     if (!text) {
-      if (printer) printer->Close();
-      StopAtBadNumber();
-      return;
+      complete = false;
+      break;
     }
-    Write(" DRUCKER IN AKTION !!! ", 23, 30, 207);
-    print(PrintoutBlock(n, *text));
+    printout += PrintoutBlock(n, *text);
   }
-  if (services::IsLaserPrinter(kind)) print(services::kLaserReset);
-  if (printer) printer->Close();
-  Write(Run("█"_cp, 30), 23, 30, 7);
+  if (complete) Write(" DRUCKER IN AKTION !!! ", 23, 30, 207);
+  // A printer that goes away while printing, a spooler command that fails
+  // or does not end in time: said, as before printing, not swallowed.
+  // The page reset of a laser printer ends a whole exam only.
+  const std::string_view resetKind = complete ? std::string_view(kind) : "M";
+  const bool printed = services::SendPrintout(kPrinterPort, resetKind, std::move(printout));
+  if (!complete) StopAtBadNumber();
+  if (!printed) return ReportPrinterNotReady(saved);
+  if (complete) Write(Run("█"_cp, 30), 23, 30, 7);
 }
 
 void WriteExamText() {
@@ -163,7 +190,9 @@ void WriteExamText() {
   }
   // Written whole through a temporary file: another program never reads a
   // half-written KLAUSUR.TXT, and the old one is there until the new one is.
-  if (!services::ReplaceFile(kExamTextFile, content)) HandleFileError(services::LastErrorCode(), kOpOther);
+  if (!services::ReplaceFile(kExamTextFile, content))
+    RefuseUnchanged("KLAUSUR.TXT KANN NICHT GESCHRIEBEN WERDEN"_cp, services::LastErrorCode());
+  ShowWhereWritten();
 }
 
 }  // namespace composer

@@ -1,4 +1,5 @@
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -476,6 +477,8 @@ double SecondsSinceMidnight() {
   double frac = now - static_cast<double>(static_cast<std::time_t>(now));
   return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
 }
+
+std::int64_t SecondsSinceEpoch() { return static_cast<std::int64_t>(std::floor(NowEpoch())); }
 
 std::string DateText() {
   std::tm tm = LocalTime(NowEpoch());

@@ -154,6 +154,9 @@ void PickList(const std::vector<std::string>& items, int current, int& count, in
 int DisplayType();
 void PlayNotes(std::string_view notes);
 double SecondsSinceMidnight();
+// The moment as whole seconds since the epoch, from the same time source:
+// what lies between two moments is a real duration, across midnight too.
+std::int64_t SecondsSinceEpoch();
 std::string DateText();  // mm-dd-yyyy
 std::string TimeText();  // hh:mm:ss
 std::int32_t CalibrateDelay();

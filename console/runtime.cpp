@@ -12,7 +12,9 @@
 #include "console/scripted.h"
 #include "console/state.h"
 #include "console/terminal.h"
+#include "services/commandline.h"
 #include "services/cp437.h"
+#include "services/errors.h"
 #include "services/files.h"
 
 namespace console {
@@ -66,9 +68,16 @@ int RunProgram(const std::function<int()>& body) {
     status = body();
   } catch (const ProgramExit& e) {
     status = e.status;
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
     Finish();
-    std::fprintf(stderr, "SAPIENTRON: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", services::CalledName().c_str(),
+                 services::Cp437ToUtf8(services::ErrorText(services::kOutOfMemory)).c_str());
+    return 70;
+  } catch (const std::exception& e) {
+    // A fault of the program itself; the library's text (English) helps
+    // whoever looks into it.
+    Finish();
+    std::fprintf(stderr, "%s: interner Fehler: %s\n", services::CalledName().c_str(), e.what());
     return 70;
   }
   services::CloseAllFiles();

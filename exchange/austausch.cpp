@@ -18,20 +18,15 @@
 #include "services/filecrpt.h"
 #include "services/files.h"
 #include "services/settings.h"
+#include "services/strings.h"
 #include "trainer/results/resultslog.h"
 
 namespace exchange {
 
 namespace {
 
-constexpr int kDone = 0, kRefused = 1, kUsage = 2;
+constexpr int kDone = 0, kRefused = 1, kBadCommandLine = 2;
 
-constexpr const char* kUsageText =
-    "Aufruf (im Programmverzeichnis):\n"
-    "  austausch gift DATEI [--toleranz=ZAHL] [--ueberschreiben]\n"
-    "  austausch moodle DATEI [--toleranz=ZAHL] [--ueberschreiben]\n"
-    "  austausch import DATEI\n"
-    "  austausch ergebnisse DATEI [--name=NAME] [--von=TT.MM.JJJJ] [--bis=TT.MM.JJJJ] [--ueberschreiben]\n";
 
 struct Options {
   std::string mode, file;  // file as a CP437 name for the file services
@@ -54,14 +49,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
     else if (value("--toleranz", o.tolerance) || value("--name", o.name) || value("--von", o.from) ||
              value("--bis", o.to)) {
     } else if (a.rfind("--", 0) == 0) {
-      out << "Unbekannte Angabe: " << a << "\n" << kUsageText;
+      out << "Unbekannte Angabe: " << a << "\n" << services::UsageText(kUsage);
       return false;
     } else {
       plain.push_back(a);
     }
   }
   if (plain.size() != 2) {
-    out << kUsageText;
+    out << services::UsageText(kUsage);
     return false;
   }
   o.mode = plain[0];
@@ -69,12 +64,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
   const bool bankExport = o.mode == "gift" || o.mode == "moodle";
   const bool results = o.mode == "ergebnisse";
   if (!bankExport && !results && o.mode != "import") {
-    out << "Unbekannte Art: " << o.mode << "\n" << kUsageText;
+    out << "Unbekannte Art: " << o.mode << "\n" << services::UsageText(kUsage);
     return false;
   }
   if ((!o.tolerance.empty() && !bankExport) || ((!o.name.empty() || !o.from.empty() || !o.to.empty()) && !results) ||
       (o.overwrite && o.mode == "import")) {
-    out << "Diese Angaben passen nicht zu \"" << o.mode << "\".\n" << kUsageText;
+    out << "Diese Angaben passen nicht zu \"" << o.mode << "\".\n" << services::UsageText(kUsage);
     return false;
   }
   return true;
@@ -90,7 +85,7 @@ int Written(WriteOutcome outcome, const Options& o, std::ostream& out) {
           << " Mit --ueberschreiben wird sie ersetzt.\n";
       return kRefused;
     case WriteOutcome::kFailed:
-      out << Utf8(o.file) << " konnte nicht geschrieben werden: " << services::ErrorText(services::LastErrorCode())
+      out << Utf8(o.file) << " konnte nicht geschrieben werden: " << Utf8(services::ErrorText(services::LastErrorCode()))
           << "\n";
       return kRefused;
   }
@@ -102,7 +97,7 @@ int ExportBankFile(const Options& o, std::ostream& out) {
   const std::string number = NumberOfSolution(tolerance);
   if (number.empty() || number[0] == '-' || number[0] == '+') {
     out << "Die Toleranz \"" << tolerance << "\" ist keine Zahl ab 0.\n";
-    return kUsage;
+    return kBadCommandLine;
   }
   tolerance = number == "0" || std::stod(number) == 0 ? "0" : number;
   if (!services::FileExists(bank::kQuestionFile)) {
@@ -113,7 +108,7 @@ int ExportBankFile(const Options& o, std::ostream& out) {
   try {
     bank = ReadBankForExport();
   } catch (const services::FileError& e) {
-    out << "Die Fragenbank ist nicht lesbar: " << services::ErrorText(e.code) << "\n";
+    out << "Die Fragenbank ist nicht lesbar: " << Utf8(services::ErrorText(e.code)) << "\n";
     return kRefused;
   }
   int counts[3] = {0, 0, 0};
@@ -153,7 +148,7 @@ int ExportBankFile(const Options& o, std::ostream& out) {
 int ImportGiftFile(const Options& o, std::ostream& out) {
   std::optional<std::string> content = services::ReadWholeFile(o.file);
   if (!content) {
-    out << Utf8(o.file) << " ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
+    out << Utf8(o.file) << " ist nicht lesbar: " << Utf8(services::ErrorText(services::LastErrorCode())) << "\n";
     return kRefused;
   }
   std::vector<std::string> report;
@@ -170,14 +165,14 @@ int ExportResults(const Options& o, std::ostream& out) {
     *key = DateKey(*text);
     if (!*key) {
       out << "\"" << *text << "\" ist kein Datum TT.MM.JJJJ.\n";
-      return kUsage;
+      return kBadCommandLine;
     }
   }
   auto unreadable = [&out] {
     if (services::LastErrorCode() == services::kFileNotFound)
       out << "MASTER.DAX fehlt.\n";
     else
-      out << "MASTER.DAX ist nicht lesbar: " << services::ErrorText(services::LastErrorCode()) << "\n";
+      out << "MASTER.DAX ist nicht lesbar: " << Utf8(services::ErrorText(services::LastErrorCode())) << "\n";
     return kRefused;
   };
   services::ScrambledSnapshot log;
@@ -190,17 +185,25 @@ int ExportResults(const Options& o, std::ostream& out) {
   outcome = csv.written ? file.Commit() : WriteOutcome::kFailed;
   // The counts of a file that was not written whole would count only a part.
   if (outcome == WriteOutcome::kWritten) {
-    out << csv.rows << " Sitzungen.\n";
-    if (csv.undated > 0) out << csv.undated << " Zeilen ohne gültiges Datum liegen außerhalb jedes Zeitraums.\n";
+    out << services::CountText(csv.rows, "Sitzung", "Sitzungen") << ".\n";
+    if (csv.undated > 0)
+      out << services::CountText(csv.undated, "Zeile", "Zeilen") << " ohne gültiges Datum "
+          << (csv.undated == 1 ? "liegt" : "liegen") << " außerhalb jedes Zeitraums.\n";
   }
   return Written(outcome, o, out);
 }
 
 }  // namespace
 
+const services::Usage kUsage = {
+    {"gift DATEI [--toleranz=ZAHL] [--ueberschreiben]", "moodle DATEI [--toleranz=ZAHL] [--ueberschreiben]",
+     "import DATEI", "ergebnisse DATEI [--name=NAME] [--von=TT.MM.JJJJ] [--bis=TT.MM.JJJJ] [--ueberschreiben]"},
+    "Im Verzeichnis der Installation: gift und moodle schreiben die Fragenbank für Lernplattformen, import\n"
+    "liest eine GIFT-Datei als neue Fragenbank ein, ergebnisse schreibt die Ergebnisse als CSV-Tabelle."};
+
 int RunAustausch(const std::vector<std::string>& args, std::ostream& out) {
   Options o;
-  if (!ParseOptions(args, o, out)) return kUsage;
+  if (!ParseOptions(args, o, out)) return kBadCommandLine;
   const int status = o.mode == "import"       ? ImportGiftFile(o, out)
                      : o.mode == "ergebnisse" ? ExportResults(o, out)
                                               : ExportBankFile(o, out);

@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "services/commandline.h"
+
 namespace exchange {
+
+// How the program is called (--help, and after a command line it does not
+// understand).
+extern const services::Usage kUsage;
 
 int RunAustausch(const std::vector<std::string>& args, std::ostream& out);
 

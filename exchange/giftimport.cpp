@@ -13,6 +13,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/strings.h"
 #include "tools/common/toolcommon.h"
 #include "tools/wandler/wandler.h"
 
@@ -272,7 +273,7 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
     report.push_back("Die Fragenbank bleibt unverändert.");
     return false;
   };
-  if (plan.refused > 0) return refuse(std::to_string(plan.refused) + " Fragen oder Kategorien abgelehnt.");
+  if (plan.refused > 0) return refuse(services::CountText(plan.refused, "Frage oder Kategorie", "Fragen oder Kategorien") + " abgelehnt.");
   if (plan.records.empty()) return refuse("Keine Frage zu übernehmen.");
 
   const bool hadBank = services::FileExists(bank::kQuestionFile) || services::FileExists(bank::kHelpFile);
@@ -284,7 +285,7 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
     if (!services::FileExists(name)) continue;
     std::optional<std::string> read = services::ReadWholeFile(name);
     if (!read)
-      return refuse(std::string(name) + " ist nicht lesbar: " + services::ErrorText(services::LastErrorCode()));
+      return refuse(std::string(name) + " ist nicht lesbar: " + Utf8(services::ErrorText(services::LastErrorCode())));
     *content = std::move(*read);
   }
   // Readers stop at a Ctrl-Z: the new topics go before it, where they are seen.
@@ -303,7 +304,7 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
                   " Fragen - die Themenliste fasst sie nicht.");
   const int topicLines = topics.empty() ? 0 : bank::TopicLineCount(topics);
   if (topicLines + static_cast<int>(plan.topics.size()) > bank::kMaxTopics)
-    return refuse("Die Themenliste hat " + std::to_string(topicLines) + " Themenbereiche; " +
+    return refuse("Die Themenliste hat " + services::CountText(topicLines, "Themenbereich", "Themenbereiche") + "; " +
                   std::to_string(plan.topics.size()) + " neue passen nicht zu den höchstens " +
                   std::to_string(bank::kMaxTopics) + ".");
 
@@ -325,7 +326,7 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
   try {
     tools::RequireWritableBank();
   } catch (const services::FileError& e) {
-    return refuse("Die Fragenbank darf nicht ersetzt werden: " + services::ErrorText(e.code));
+    return refuse("Die Fragenbank darf nicht ersetzt werden: " + Utf8(services::ErrorText(e.code)));
   }
   const std::vector<bank::SwapFile> files =
       bank::BankSwapFiles(bank::kImportQuestionFile, bank::kImportHelpFile, bank::kImportTopicFile);
@@ -335,14 +336,14 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
       break;
     case bank::SwapResult::kUnchanged:
       return refuse("Die neue Fragenbank konnte nicht geschrieben werden: " +
-                    services::ErrorText(services::LastErrorCode()));
+                    Utf8(services::ErrorText(services::LastErrorCode())));
     case bank::SwapResult::kUnfinished:
       report.push_back("Die neue Fragenbank ist noch nicht ganz eingesetzt (" +
-                       services::ErrorText(services::LastErrorCode()) +
+                       Utf8(services::ErrorText(services::LastErrorCode())) +
                        "); der nächste Programmstart setzt sie fertig ein.");
       return true;
   }
-  report.push_back(std::to_string(plan.records.size()) + " Fragen übernommen, " + std::to_string(plan.skipped) +
+  report.push_back(services::CountText(static_cast<long long>(plan.records.size()), "Frage", "Fragen") + " übernommen, " + std::to_string(plan.skipped) +
                    " übersprungen." + (hadBank ? " Die bisherige Fragenbank ist FRAGEN.ALT / HELP.ALT." : ""));
   return true;
 }

@@ -1,14 +1,11 @@
+// austausch: exports and imports the question bank, exports the results.
 #include <iostream>
 
-#include "bank/bankswap.h"
 #include "exchange/austausch.h"
-#include "services/installation.h"
-#include "services/recovery.h"
+#include "startup/startup.h"
 
 int main(int argc, char** argv) {
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("austausch");
-  if (const int status = services::RefuseUnreadableSettings("austausch")) return status;
-  bank::CompleteBankSwap();
-  services::RecoverInterruptedWrites();
-  return exchange::RunAustausch(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto end = startup::Start(args, {exchange::kUsage, true, true})) return *end;
+  return exchange::RunAustausch(args, std::cout);
 }

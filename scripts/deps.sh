@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
-          libsixel-bin strace dpkg-dev file)
+          libsixel-bin strace dpkg-dev file lintian)
 # The web front end: Boost.Beast for its server and OpenSSL for its TLS,
 # chromium for its browser tests, openssl for their certificates and
 # systemd's systemd-analyze for the check of its service unit.

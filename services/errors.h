@@ -1,6 +1,6 @@
-// The remembered error code of the direct file services and its English
-// texts.  Every direct file operation sets the code first to 0, so it
-// always describes the latest operation.
+// The remembered error code of the direct file services and the German
+// texts of every failure a message names.  Every direct file operation
+// sets the code first to 0, so it always describes the latest operation.
 #pragma once
 #include <string>
 
@@ -33,7 +33,16 @@ enum ErrorCode : int {
 bool LastError();
 int LastErrorCode();
 void SetErrorCode(int code);
+// The German text (CP437) of a code: "Datei nicht gefunden" for 53; an
+// unknown code is "Unbekannter Fehler".
 std::string ErrorText(int code);
+// The German text (CP437) of a system error number (errno, or the value of
+// a failed system call a library reports); one the table lacks is named by
+// its symbol and number ("Systemfehler EKEYREJECTED (129)").
+std::string SystemErrorText(int err);
+// The German name (CP437) of a signal that ended a program ("Verbindung
+// beendet (SIGHUP)"); one the table lacks is named by its symbol.
+std::string SignalText(int sig);
 // Maps a POSIX errno value onto the suite's codes.
 int CodeFromErrno(int err);
 

@@ -366,6 +366,11 @@ std::string PrinterNotReadyText(int port) {
   return std::string(kPrinterOffText);
 }
 
+bool SendPrintout(int port, std::string_view printerKind, std::string text) {
+  if (IsLaserPrinter(printerKind)) text += kLaserReset;
+  return text.empty() || SendRaw(port, text) == -1;
+}
+
 int SendRaw(int port, std::string_view text) {
   PrinterStream stream(port);
   if (!stream.IsOpen()) return 0;

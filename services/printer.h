@@ -97,4 +97,15 @@ bool IsLaserPrinter(std::string_view printerKind);
 // Sent after each printout on a laser printer: ends the page.
 inline constexpr std::string_view kLaserReset = "\x1b" "E";
 
+// The tune that goes with every printer warning.
+inline constexpr std::string_view kPrinterWarningTune = "L32O3EC";
+
+// How every program prints a whole printout: the laser reset after it on a
+// laser printer of that kind, then the text in one printout (SendRaw).
+// True when all of it was printed, or when there was nothing to print (the
+// printer is then not reached); false when the printer went away, the
+// command failed or did not end within printer_timeout: the program then
+// shows PrinterNotReadyText, as when the printer did not answer before.
+bool SendPrintout(int port, std::string_view printerKind, std::string text);
+
 }  // namespace services

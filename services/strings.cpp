@@ -51,6 +51,10 @@ std::string TrimRight(std::string_view text) {
 
 int FirstCode(std::string_view text) { return text.empty() ? -1 : static_cast<unsigned char>(text[0]); }
 
+std::string CountText(long long count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
 std::string TwoDigits(int value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", value);

@@ -42,5 +42,8 @@ std::string RealText(double value, int digits = 7);
 std::vector<std::string> SplitLines(std::string_view text);
 // Two digits with a leading zero (the parts of dates and times).
 std::string TwoDigits(int value);
+// A count and the noun that goes with it, as a message reads: "1 Sitzung",
+// "0 Sitzungen", "2 Sitzungen".
+std::string CountText(long long count, std::string_view singular, std::string_view plural);
 
 }  // namespace services

@@ -1,15 +1,12 @@
-#include "bank/bankswap.h"
+// sapi_5a: the exam trainer of SAPIENTRON.
 #include "console/runtime.h"
-#include "services/installation.h"
-#include "services/privileges.h"
-#include "services/recovery.h"
+#include "startup/startup.h"
 #include "trainer/shell/startup.h"
 
-int main() {
-  services::KeepRaisedRightsOnlyInTrustedInstallation();
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapi_5a");
-  if (const int status = services::RefuseUnreadableSettings("sapi_5a")) return status;
-  bank::CompleteBankSwap();
-  services::RecoverInterruptedWrites();
+int main(int argc, char** argv) {
+  const services::Usage usage{{""},
+                              "Der Prüfungstrainer von SAPIENTRON: anmelden, Prüfungen ablegen, lernen, "
+                              "Ergebnisse ansehen.\nArbeitet auf der Installation im aktuellen Verzeichnis."};
+  if (auto end = startup::Start({argv + 1, argv + argc}, {usage, true, true})) return *end;
   return console::RunProgram(trainer::RunTrainer);
 }

@@ -35,6 +35,19 @@ override the settings of SAPIENTRON.INI (see the README).
 no installation), 2 a bad key script, 3 the keys of a key script ran out.
 ]=])
 
+# Every program answers these two before it looks for an installation or a
+# terminal.
+set(common_options [=[
+.SH COMMON OPTIONS
+.TP
+.B \-\-help
+prints how the program is called (in German) and ends with status 0.
+.TP
+.B \-\-version
+prints the name the program was called by and the version of SAPIENTRON,
+and ends with status 0.
+]=])
+
 set(documentation [=[
 The README (installation, settings, scripted mode) and the operating manual
 BEDIENUNG.txt are in share/doc/sapientron below the prefix the suite was
@@ -102,8 +115,9 @@ foreach(page IN LISTS pages)
   string(REGEX REPLACE "(\\.PP\n)+$" "" body "${body_${page}}")
   set(roff ".TH ${name} 1 \"\" \"SAPIENTRON ${VERSION}\" \"SAPIENTRON\"\n")
   string(APPEND roff ".SH NAME\n${name} \\- ${summary}\n")
-  string(APPEND roff ".SH SYNOPSIS\n.B ${synopsis_${page}}\n")
+  string(APPEND roff ".SH SYNOPSIS\n.B ${synopsis_${page}}\n.br\n.B ${name} \\-\\-help\n.br\n.B ${name} \\-\\-version\n")
   string(APPEND roff ".SH DESCRIPTION\n${body}")
+  string(APPEND roff "${common_options}")
   if(suite_${page})
     string(APPEND roff "${shared_sections}")
   endif()

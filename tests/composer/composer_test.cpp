@@ -419,7 +419,12 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 TEST_F(ComposerRun, ExamTextOfSeventeenAndThree) {
   dir_.Write("KLAUSUR.NUR", ExamLines({17, 3}));
   dir_.Write("KLAUSUR.TXT", std::string(5000, 'x'));
-  Run("F5\nEsc\n");
+  RunResult r = Run("F5\nsnapshot\nSpace\nEsc\n");
+  // Where the file went stays on the screen until a key.
+  ASSERT_FALSE(r.screens.empty());
+  EXPECT_EQ(r.screens[0].Text(22, 2, 60), " KLAUSUR.TXT WURDE GESCHRIEBEN - BELIEBIGE TASTE DRÜCKEN... ");
+  EXPECT_EQ(r.screens[0].Text(23, 2, static_cast<int>(dir_.Path().size()) + 14), " " + dir_.Path() + "/KLAUSUR.TXT ");
+  EXPECT_EQ(r.screens[0].Attr(23, 2), 31);
   std::string text = dir_.Read("KLAUSUR.TXT");
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   std::vector<std::string> lines = SplitCrLf(text);
@@ -440,7 +445,7 @@ TEST_F(ComposerRun, ExamTextOfSeventeenAndThree) {
 
 TEST_F(ComposerRun, ExamTextOfAnEmptyExamHoldsTheTitleLine) {
   dir_.Write("KLAUSUR.NUR", "");
-  Run("F5\nEsc\n");
+  Run("F5\nSpace\nEsc\n");
   EXPECT_EQ(dir_.Read("KLAUSUR.TXT"), std::string(27, ' ') + "SAPIENTRON Version 1.1\r\n");
 }
 
@@ -513,7 +518,7 @@ TEST_F(ComposerPrintout, AnExamOfMoreThan200NumbersIsNeitherPrintedNorWritten) {
   // 200 numbers are still an exam.
   numbers.pop_back();
   dir_.Write("KLAUSUR.NUR", ExamLines(numbers));
-  Print("F4\nF5\nEsc\n");
+  Print("F4\nF5\nSpace\nEsc\n");
   EXPECT_EQ(SplitCrLf(dir_.Read("KLAUSUR.TXT")).size(), 1u + 200u * 21u);
   // Each block: empty line, number line, rule, 18 lines of 78; then the reset.
   EXPECT_EQ(Printed().size(), 200u * (2 + 15 + 15 + 18 * 80) + 2);
@@ -569,6 +574,38 @@ TEST_F(ComposerPrintout, PrinterSwitchedOffShowsTheWarningAndPrintsNothing) {
     EXPECT_EQ(r.screens[1].Attr(23, 5), 207);
     EXPECT_EQ(r.screens[2].text, r.screens[0].text);
     EXPECT_EQ(r.screens[2].attrs, r.screens[0].attrs);
+  }
+}
+
+// A printer that is there when asked but fails the printout itself: the
+// command fails, or it does not end within printer_timeout.  The warning
+// is the trainer's, and the screen comes back as it was.
+TEST_F(ComposerPrintout, APrintoutThatFailsShowsTheWarning) {
+  dir_.Write("KLAUSUR.NUR", ExamLines({1, 2}));
+  const char* off = "  ACHTUNG! DER DRUCKER IST AUSGESCHALTET ODER KEIN PAPIER VORHANDEN !  ";
+  struct Case {
+    std::string printer;
+    const char* warning;  // nullptr: printed
+  } cases[] = {
+      {"|/bin/false", off},
+      {"|/bin/sh -c 'cat > /dev/null; exit 1'", off},
+      {"|/bin/sh -c 'cat > /dev/null; exec sleep 30'", off},
+      {"|/bin/sh -c 'cat > " + dir_.File("SPOOL.TXT") + "'", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    RunResult r = Run("snapshot\nF4\nsnapshot\nSpace\nsnapshot\nEsc\n",
+                      {{"SAPIENTRON_PRINTER", c.printer}, {"SAPIENTRON_PRINTER_TIMEOUT", "0.5"}});
+    ASSERT_GE(r.screens.size(), 2u);
+    if (!c.warning) {
+      EXPECT_FALSE(r.screens[1].Contains("ACHTUNG!"));
+      EXPECT_NE(dir_.Read("SPOOL.TXT").find("FRAGE-NR:  2 "), std::string::npos);
+      continue;
+    }
+    ASSERT_GE(r.screens.size(), 3u);
+    EXPECT_EQ(r.screens[1].Text(23, 5, 71), c.warning);
+    EXPECT_EQ(r.screens[1].Attr(23, 5), 207);
+    EXPECT_EQ(r.screens[2].text, r.screens[0].text);
   }
 }
 

@@ -77,6 +77,21 @@ TEST(ChildPrograms, AreFoundBesideTheRunningProgramBeforeTheInstallation) {
   }
 }
 
+// The programs of the build tree make and use installations as the
+// installed ones do: sapientron-neu of build/bin takes the build's demo.
+TEST(BuildTree, SapientronNeuMakesInstallationsFromTheBuildsOwnData) {
+  TempDir inst, parent;
+  auto made = deploytest::Execute({testsupport::BinDir() + "/sapientron-neu", inst.Path(), "--demo"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(inst.Read("FRAGEN.DAX"), ReadFile(std::string(SAPIENTRON_BUILD_DIR) + "/demo/FRAGEN.DAX"));
+  deploytest::ExpectExamLogged(deploytest::SitExam(testsupport::BinDir() + "/sapi_5a", inst), inst);
+  const std::string fresh = parent.File("leer");
+  auto empty = deploytest::Execute({testsupport::BinDir() + "/sapientron-neu", fresh});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(ReadFile(fresh + "/FRAGEN.DAX"), "");
+  EXPECT_EQ(ReadFile(fresh + "/bild.scr"), ReadFile(std::string(SAPIENTRON_BUILD_DIR) + "/neu/bild.scr"));
+}
+
 // The suite installed with `cmake --install` into a scratch prefix.
 class InstalledSuite : public ::testing::Test {
  protected:
@@ -143,6 +158,51 @@ TEST_F(InstalledSuite, ProgramsCommandsDemoDocumentationAndManualPagesHaveTheirP
   }
   for (const char* name : {"MASTER.DAX", "USERSN.DAX"}) EXPECT_FALSE(fs::exists(demo / name)) << name;
   EXPECT_TRUE(fs::is_regular_file(root / "share/sapientron/neu/bild.scr"));
+}
+
+// Each command of bin/ answers --help and --version at once, wherever it
+// is started and without a terminal, under the name it was called by; its
+// other one-line messages use that name too, and its manual page lists
+// both options.
+TEST_F(InstalledSuite, EveryCommandAnswersHelpAndVersionUnderItsOwnName) {
+  std::vector<std::string> commands = {"sapi_5a",           "sapientron-klausur", "sapientron-ascii",
+                                       "sapientron-wandler", "sapientron-fueger",  "sapientron-savga",
+                                       "sapientron-konfig",  "sapientron-austausch", "sapientron-neu"};
+  if (SAPIENTRON_WEB_INSTALLED) commands.push_back("sapientron-web");
+  const std::map<std::string, std::string> noTerminal = {{"TERM", "dumb"}};
+  for (const std::string& command : commands) {
+    const std::string path = Root() + "/bin/" + command;
+    TempDir empty;
+    auto help = deploytest::Execute({path, "--help"}, empty.Path(), noTerminal);
+    EXPECT_EQ(help.status, 0) << command << help.err;
+    EXPECT_EQ(help.out.rfind("Aufruf: " + command, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "") << command;
+    auto version = deploytest::Execute({path, "--version"}, empty.Path(), noTerminal);
+    EXPECT_EQ(version.status, 0) << command << version.err;
+    EXPECT_EQ(version.out, command + " (SAPIENTRON) " SAPIENTRON_VERSION "\n");
+    EXPECT_TRUE(fs::is_empty(empty.Path())) << command;
+    // --help among other arguments wins over them.
+    auto among = deploytest::Execute({path, "--unbekannt", "--help"}, empty.Path(), noTerminal);
+    EXPECT_EQ(among.status, 0) << command << among.err;
+    auto page = deploytest::Execute({"/bin/zcat", Root() + "/share/man/man1/" + command + ".1.gz"});
+    EXPECT_NE(page.out.find(".B \\-\\-help"), std::string::npos) << command;
+    EXPECT_NE(page.out.find(".B \\-\\-version"), std::string::npos) << command;
+  }
+  // The refusals name the command as it was called.
+  for (const char* command : {"sapientron-klausur", "sapientron-austausch", "sapientron-konfig", "sapi_5a"}) {
+    TempDir empty;
+    auto refused = deploytest::Execute({Root() + "/bin/" + command}, empty.Path(), noTerminal);
+    EXPECT_EQ(refused.status, 1) << command;
+    EXPECT_EQ(refused.err.rfind(std::string(command) + ": " + empty.Path() + " ist keine SAPIENTRON-Installation", 0),
+              0u)
+        << refused.err;
+  }
+  TempDir empty;
+  auto wrong = deploytest::Execute({Root() + "/bin/sapientron-konfig", "--nach-utf8"}, empty.Path(), noTerminal);
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("Aufruf: sapientron-konfig"), std::string::npos) << wrong.err;
+  EXPECT_NE(wrong.err.find("        sapientron-konfig --nach-cp437 QUELLE ZIEL"), std::string::npos) << wrong.err;
 }
 
 TEST_F(InstalledSuite, ATrainerStartedFromBinSitsAnExamInANewDemoInstallation) {

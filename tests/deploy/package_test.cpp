@@ -24,18 +24,26 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The package built with cpack into work; empty (after a failure) when
+// none came out.
+std::string BuildPackage(const TempDir& work) {
+  auto built = deploytest::InstallFromBuild(
+      {SAPIENTRON_CPACK, "--config", std::string(SAPIENTRON_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB", "-B", work.Path()},
+      work.Path());
+  EXPECT_EQ(built.status, 0) << built.out << built.err;
+  std::string deb;
+  for (auto& e : fs::directory_iterator(work.Path()))
+    if (e.path().extension() == ".deb") deb = e.path();
+  EXPECT_FALSE(deb.empty()) << built.out;
+  return deb;
+}
+
 TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   if (::access("/usr/bin/dpkg", X_OK) != 0) GTEST_SKIP() << "no dpkg on this machine";
   if (::geteuid() != 0) GTEST_SKIP() << "dpkg --root installs as the superuser only";
   TempDir work;
-  auto built = deploytest::InstallFromBuild({SAPIENTRON_CPACK, "--config", std::string(SAPIENTRON_BUILD_DIR) + "/CPackConfig.cmake", "-G",
-                        "DEB", "-B", work.Path()},
-                       work.Path());
-  ASSERT_EQ(built.status, 0) << built.out << built.err;
-  std::string deb;
-  for (auto& e : fs::directory_iterator(work.Path()))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty()) << built.out;
+  const std::string deb = BuildPackage(work);
+  ASSERT_FALSE(deb.empty());
 
   // The dependencies come from the libraries the programs use; each of them
   // is a package this machine, where the programs run, has installed.
@@ -83,6 +91,7 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   EXPECT_GT(count, 40);
   for (const char* path : {"/usr/bin/sapi_5a", "/usr/bin/sapientron-neu", "/usr/lib/sapientron/savga",
                            "/usr/share/sapientron/demo/FRAGEN.DAX", "/usr/share/doc/sapientron/README.md",
+                           "/usr/share/doc/sapientron/copyright", "/usr/share/doc/sapientron/changelog.gz",
                            "/usr/share/man/man1/sapientron-neu.1.gz"})
     EXPECT_TRUE(fs::exists(root.Path() + path)) << path;
   // The browser front end, when it was built with its page.
@@ -115,6 +124,38 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
     EXPECT_TRUE(path == "/var" || path == "/var/lib" || path.starts_with("/var/lib/dpkg")) << path;
   }
   EXPECT_TRUE(inst.Exists("MASTER.DAX"));
+}
+
+// What Debian expects of a package, as its own checker sees it: a copyright
+// file in the machine-readable format that names the terminal widget's
+// licence, a changelog, and not one error or warning of lintian.
+TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
+  if (::access("/usr/bin/lintian", X_OK) != 0) GTEST_SKIP() << "lintian is not installed (scripts/deps.sh)";
+  TempDir work;
+  const std::string deb = BuildPackage(work);
+  ASSERT_FALSE(deb.empty());
+  auto checked = Execute({"/usr/bin/lintian", "--tag-display-limit", "0", deb}, work.Path());
+  std::vector<std::string> faults;
+  for (const std::string& line : Lines(checked.out))
+    if (line.starts_with("E: ") || line.starts_with("W: ")) faults.push_back(line);
+  EXPECT_EQ(faults, std::vector<std::string>{}) << checked.out;
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+
+  TempDir unpacked;
+  ASSERT_EQ(Execute({"/usr/bin/dpkg-deb", "-x", deb, unpacked.Path()}).status, 0);
+  const std::string doc = unpacked.Path() + "/usr/share/doc/sapientron/";
+  const std::string copyright = testsupport::ReadPath(doc + "copyright");
+  EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+  EXPECT_NE(copyright.find("\nFiles: *\n"), std::string::npos) << copyright;
+  if (SAPIENTRON_WEB_INSTALLED) {
+    EXPECT_NE(copyright.find("Files: usr/lib/sapientron/web/xterm.js usr/lib/sapientron/web/xterm.css\n"
+                             "Copyright: 2017-2019, The xterm.js authors"),
+              std::string::npos)
+        << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos);
+  }
+  auto changelog = Execute({"/bin/zcat", doc + "changelog.gz"});
+  EXPECT_TRUE(changelog.out.starts_with("sapientron (" SAPIENTRON_VERSION ") ")) << changelog.out;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(Program, ExitStatusAndReportOfEachOutcome) {
       {{"gift"}, 2, "Aufruf"},
       {{"liste", "x"}, 2, "Unbekannte Art: liste"},
       {{"import", "x.gift", "--ueberschreiben"}, 2, "passen nicht zu \"import\""},
-      {{"import", "fehlt.gift"}, 1, "fehlt.gift ist nicht lesbar: File not found"},
+      {{"import", "fehlt.gift"}, 1, "fehlt.gift ist nicht lesbar: Datei nicht gefunden"},
       {{"ergebnisse", "x.csv"}, 1, "MASTER.DAX fehlt."},
       {{"gift", "fragen.gift"}, 0, "FRAGEN.GIFT geschrieben."},
   };

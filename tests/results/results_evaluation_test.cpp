@@ -33,6 +33,9 @@ class EvaluationTest : public resultstest::ScreenTest {
     s.titleColumn = 34;
     s.startTime = "08:59:30";
     s.endTime = "09:10:05";
+    // The same moments as seconds since the epoch: 10 minutes 35 apart.
+    s.startedAt = 1797929970;
+    s.endedAt = s.startedAt + 635;
     s.sessionFinished = true;
   }
   testsupport::ScreenShot Shot(std::size_t n) { return testsupport::ParseScreenFile(backend_->Snapshots().at(n))[0]; }

@@ -42,11 +42,12 @@ void WriteUniformBank(const testsupport::TempDir& dir) {
 
 // Log in (registering the name), GESAMTPRÜFUNG with 5 questions: three
 // wrong answers, then two minutes, then two right ones.
-std::string ExamKeys(const std::string& user) {
+// The learner thinks `seconds` over the last question.
+std::string ExamKeys(const std::string& user, long seconds = 125) {
   return "Enter\ntext " + user + "\nEnter\ntext pw\nEnter\ntext j\n" +
          "Right\nEnter\nEnter\n"
          "text 1\ntext j\ntext 1\ntext j\ntext 1\ntext j\n"
-         "text 2\ntext j\nsleep 125\ntext 2\ntext j\n";
+         "text 2\ntext j\nsleep " + std::to_string(seconds) + "\ntext 2\ntext j\n";
 }
 
 std::string Repeat(const char* utf8, int n) {
@@ -199,6 +200,30 @@ TEST_F(ResultsFlow, ExamEvaluationProtocolPrintoutStatisticsAndList) {
 // An error file that cannot be written (here a directory stands in its
 // place) loses nothing of the exam: the evaluation, its log line and the
 // replay are all there, and the failure is said naming the file.
+// The duration on the evaluation and in the results log is the time the
+// session really took, across midnight and beyond a day too.
+TEST_F(ResultsFlow, TheDurationIsTheRealTimeAcrossMidnightAndADay) {
+  struct Case {
+    const char* start;
+    long seconds;
+    const char *times, *duration;
+  } cases[] = {
+      {"22.12.2026 23:58:00", 180, "23:58:00 - 00:01:00", "00:03:00"},
+      {"22.12.2026 09:00:00", 86400 + 125, "09:00:00 - 09:02:05", "24:02:05"},
+  };
+  for (const Case& c : cases) {
+    dir_.Remove("MASTER.DAX");
+    auto run = testsupport::RunScripted("sapi_5a", dir_, testsupport::TitleKey() + ExamKeys("meier", c.seconds) +
+                                                          "snapshot\n", c.start);
+    ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
+    EXPECT_EQ(run.screens[0].Text(8, 31, 19), c.times) << c.start;
+    EXPECT_EQ(run.screens[0].Text(8, 58, 8), c.duration) << c.start;
+    auto log = PlainLog();
+    ASSERT_EQ(log.size(), 1u) << c.start;
+    EXPECT_EQ(trainer::ParseLogLine(log[0]).duration, c.duration) << c.start;
+  }
+}
+
 TEST_F(ResultsFlow, UnwritableErrorFileLeavesTheResultStanding) {
   ASSERT_EQ(::mkdir(dir_.File("MEIER.FEH").c_str(), 0755), 0);
   const std::string keys = ExamKeys("meier") + "snapshot\ntext p\nsnapshot\n";

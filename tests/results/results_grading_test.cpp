@@ -63,16 +63,21 @@ TEST(GradeTest, GradeOfThePointsEarned) {
   }
 }
 
-TEST(GradeTest, DurationIsTheDifferenceOfTheTimesOfDay) {
+TEST(GradeTest, DurationIsTheRealTimeBetweenStartAndEnd) {
+  // Moments as seconds since the epoch; 1797983880 is 22.12.2026 23:58:00 UTC.
+  constexpr std::int64_t t = 1797983880;
   struct Case {
-    const char *start, *end, *duration;
+    std::int64_t start, end;
+    const char* duration;
   } cases[] = {
-      {"08:59:30", "09:10:05", "00:10:35"},
-      {"23:50:00", "00:10:00", "23:40:00"},  // across midnight: the clock's difference
-      {"10:00:00", "10:00:00", "00:00:00"},
-      {"00:00:00", "23:59:59", "23:59:59"},
+      {t, t + 635, "00:10:35"},
+      {t, t + 180, "00:03:00"},           // 23:58:00 to 00:01:00: across midnight
+      {t, t + 86400 + 1, "24:00:01"},     // a whole day and a second
+      {t, t, "00:00:00"},
+      {t, t - 60, "00:00:00"},            // the clock set back meanwhile
+      {t, t + 100 * 3600, "99:59:59"},    // beyond what the field holds
   };
-  for (const auto& c : cases) EXPECT_EQ(trainer::DurationText(c.start, c.end), c.duration) << c.start;
+  for (const auto& c : cases) EXPECT_EQ(trainer::DurationText(c.start, c.end), c.duration) << c.end - c.start;
 }
 
 TEST(GradeTest, AverageTextIsCutFromTheSinglePrecisionText) {

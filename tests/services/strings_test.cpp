@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/strings.h"
@@ -56,11 +59,56 @@ TEST(Strings, NumberTexts) {
 }
 
 TEST(ErrorTexts, KnownAndUnknownCodes) {
-  EXPECT_EQ(ErrorText(53), "File not found");
-  EXPECT_EQ(ErrorText(62), "Input past end");
-  EXPECT_EQ(ErrorText(100), "Insufficient number of elements");
-  EXPECT_EQ(ErrorText(99), "Undefined error");
-  EXPECT_EQ(ErrorText(127), "Undefined error");
+  EXPECT_EQ(ErrorText(53), "Datei nicht gefunden"_cp);
+  EXPECT_EQ(ErrorText(62), "Lesen über das Dateiende hinaus"_cp);
+  EXPECT_EQ(ErrorText(100), "Zu wenige Elemente"_cp);
+  EXPECT_EQ(ErrorText(99), "Unbekannter Fehler"_cp);
+  EXPECT_EQ(ErrorText(127), "Unbekannter Fehler"_cp);
+}
+
+// Every system error a message of the suite names, as the user reads it,
+// and the code of the file services it stands for.
+TEST(ErrorTexts, SystemErrorsInGerman) {
+  const struct {
+    int err;
+    const char* text;
+    int code;
+  } cases[] = {
+      {ENOENT, "Datei nicht gefunden", kFileNotFound},
+      {EACCES, "Keine Berechtigung", kAccessDenied},
+      {EPERM, "Vorgang nicht erlaubt", kAccessDenied},
+      {ENOSPC, "Datenträger voll", kDiskFull},
+      {EDQUOT, "Speicherkontingent (Quota) erschöpft", kDiskFull},
+      {EROFS, "Nur lesbares Dateisystem (schreibgeschützt)", 70},
+      {EMFILE, "Zu viele offene Dateien", kTooManyHandles},
+      {ENOTDIR, "Ist kein Verzeichnis", kPathNotFound},
+      {EAGAIN, "Datei ist gesperrt oder vorübergehend nicht verfügbar", kLockingConflict},
+      {EIO, "Ein-/Ausgabefehler des Geräts", kDeviceIoError},
+      {EADDRINUSE, "Adresse wird schon verwendet", kUndefinedError},
+      {ECONNREFUSED, "Verbindung abgewiesen", kUndefinedError},
+      {ELOOP, "Symbolischer Verweis statt einer Datei", kUndefinedError},
+      {EPIPE, "Empfänger nimmt nichts mehr an (Leitung unterbrochen)", kUndefinedError},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp437ToUtf8(SystemErrorText(c.err)), c.text) << c.err;
+    EXPECT_EQ(CodeFromErrno(c.err), c.code) << c.err;
+  }
+  // One the table lacks still names the error, by its symbol and number.
+  EXPECT_EQ(Cp437ToUtf8(SystemErrorText(EKEYREJECTED)), "Systemfehler EKEYREJECTED (" + std::to_string(EKEYREJECTED) + ")");
+  EXPECT_EQ(CodeFromErrno(EKEYREJECTED), kUndefinedError);
+  EXPECT_EQ(CodeFromErrno(0), 0);
+}
+
+TEST(ErrorTexts, SignalsInGerman) {
+  EXPECT_EQ(Cp437ToUtf8(SignalText(SIGHUP)), "Verbindung beendet (SIGHUP)");
+  EXPECT_EQ(Cp437ToUtf8(SignalText(SIGKILL)), "Getötet (SIGKILL)");
+  EXPECT_EQ(Cp437ToUtf8(SignalText(SIGWINCH)), "Signal SIGWINCH");
+}
+
+TEST(CountTexts, SingularAndPlural) {
+  EXPECT_EQ(CountText(0, "Sitzung", "Sitzungen"), "0 Sitzungen");
+  EXPECT_EQ(CountText(1, "Sitzung", "Sitzungen"), "1 Sitzung");
+  EXPECT_EQ(CountText(2, "Sitzung", "Sitzungen"), "2 Sitzungen");
 }
 
 TEST(Cp437, LiteralsAndConversions) {

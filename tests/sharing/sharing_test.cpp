@@ -139,21 +139,27 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
     std::string keys;
     std::function<void(const RunResult&, const std::string&)> message;
   } cases[] = {
-      {"KLAUSUR.NUR", "klausur", "F2\ntext J\ntext N\ntext J\nSpace\n",
+      {"KLAUSUR.NUR", "klausur", "F2\ntext J\ntext N\ntext J\nsnapshot\nSpace\nEsc\n",
        [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_TRUE(r.Final().Row(24).starts_with("ErrorCode:  75  /  0  KLAUSUR.EXE")) << what << r.Final().Row(24);
+         // Said on the screen; after a key the composer goes on.
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" KLAUSUR.NUR DARF NICHT GEÄNDERT WERDEN (Zugriff verweigert). ")) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" NICHTS WURDE VERÄNDERT - BELIEBIGE TASTE DRÜCKEN... ")) << what;
+         EXPECT_EQ(r.status, 0) << what;
        }},
-      {"KLAUSUR.TXT", "klausur", "F5\nSpace\n",
+      {"KLAUSUR.TXT", "klausur", "F5\nsnapshot\nSpace\nEsc\n",
        [](const RunResult& r, const std::string& what) {
-         // Before the first append the composer's error handler is not in place.
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("KLAUSUR: Access denied (75)"), std::string::npos) << what << r.errorOutput;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" KLAUSUR.TXT KANN NICHT GESCHRIEBEN WERDEN (Zugriff verweigert). ")) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" NICHTS WURDE VERÄNDERT - BELIEBIGE TASTE DRÜCKEN... ")) << what;
+         EXPECT_EQ(r.status, 0) << what;
        }},
-      {"THEMA1.ASC", "ascii", "F1\nEnter\nEsc\n",
+      {"THEMA1.ASC", "ascii", "F1\nsnapshot\nEnter\nEsc\n",
        [](const RunResult& r, const std::string& what) {
-         EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("ASCII: Access denied"), std::string::npos) << what << r.errorOutput;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" THEMA1.ASC DARF NICHT ERSETZT WERDEN (Zugriff verweigert) - NICHTS GEÄNDERT ! "))
+             << what << r.screens[0].Row(23);
+         EXPECT_EQ(r.status, 0) << what;
        }},
       {"USERSN.DAX", "sapi_5a",
        testsupport::TitleKey() + "Enter\ntext hans\nEnter\ntext pw\nEnter\ntext j\nsnapshot\n",
@@ -165,13 +171,26 @@ TEST(ReadOnlyFiles, EveryReplacingWriterRefusesThem) {
        [](const RunResult& r, const std::string& what) {
          EXPECT_EQ(r.status, 1) << what;
          EXPECT_FALSE(r.Final().Contains("FERTIG")) << what;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" ACHTUNG ! FRAGEN.DAX DARF NICHT ERSETZT WERDEN (Zugriff verweigert).")) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ")) << what;
+         EXPECT_NE(r.errorOutput.find("WANDLER: Zugriff verweigert. ACHTUNG ! FRAGEN.DAX DARF NICHT ERSETZT WERDEN"),
+                   std::string::npos)
+             << what << r.errorOutput;
        }},
       {"THEMEN.DAX", "wandler", "Enter\nsnapshot\nSpace\n",
-       [](const RunResult& r, const std::string& what) { EXPECT_EQ(r.status, 1) << what; }},
-      {"HELP.DAX", "fueger", "F1\nsnapshot\ntext x\nsnapshot\nEsc\n",
        [](const RunResult& r, const std::string& what) {
          EXPECT_EQ(r.status, 1) << what;
-         EXPECT_NE(r.errorOutput.find("FUEGER: Access denied"), std::string::npos) << what << r.errorOutput;
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" ACHTUNG ! THEMEN.DAX DARF NICHT ERSETZT WERDEN (Zugriff verweigert).")) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ")) << what;
+       }},
+      {"HELP.DAX", "fueger", "F1\nsnapshot\ntext x\nsnapshot\nEsc\n",
+       [](const RunResult& r, const std::string& what) {
+         ASSERT_FALSE(r.screens.empty()) << what;
+         EXPECT_TRUE(r.screens[0].Contains(" HELP.DAX DARF NICHT ERSETZT WERDEN (Zugriff verweigert) - NICHTS GEÄNDERT ! "))
+             << what << r.screens[0].Row(23);
+         EXPECT_EQ(r.status, 0) << what;
        }},
   };
   for (const Case& c : cases) {

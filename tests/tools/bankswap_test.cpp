@@ -188,7 +188,7 @@ TEST(BankSwapRename, ThatFailsIsFinishedByTheNextStart) {
   ASSERT_FALSE(run.screens.empty()) << run.errorOutput;
   EXPECT_SCREEN_TEXT(run.screens[0], 12, 10, " ACHTUNG ! DIE NEUE FRAGENBANK IST NOCH NICHT GANZ EINGESETZT. ");
   EXPECT_SCREEN_TEXT(run.screens[0], 13, 10, " DER NÄCHSTE PROGRAMMSTART SETZT SIE FERTIG EIN. ");
-  EXPECT_NE(run.errorOutput.find("WANDLER: Access denied."), std::string::npos) << run.errorOutput;
+  EXPECT_NE(run.errorOutput.find("WANDLER: Zugriff verweigert."), std::string::npos) << run.errorOutput;
   dir.Remove("strace-wandler");
   EXPECT_TRUE(dir.Exists("WECHSEL.DAX"));
   swapcrash::StartNextProgram(dir);

@@ -49,7 +49,7 @@ TEST(Fueger, ExtractsNamedAfterTheTopicTitles) {
   EXPECT_SCREEN_TEXT(done, 5, 16, " ALGEBRA.EXT  wird gelinkt... ▓▓▓▓");
   EXPECT_SCREEN_TEXT(done, 6, 16, " GEOMETRI.EXT  wird gelinkt... ");
   EXPECT_SCREEN_TEXT(done, 6, 51, "▓ 3 DATENSÄTZE ");
-  EXPECT_SCREEN_TEXT(done, 7, 52, " 1");
+  EXPECT_SCREEN_TEXT(done, 7, 52, " 1 DATENSATZ  ");
   EXPECT_EQ(done.Attr(6, 52), 112);
   EXPECT_SCREEN_TEXT(done, 23, 19, " FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ");
   EXPECT_SCREEN_TEXT(done, 25, 30, "BELIEBIGE TASTE DRÜCKEN");

@@ -107,13 +107,21 @@ TEST(Konfig, AnEditThatCannotBeKeptIsOfferedAgainOrDiscarded) {
     const char* name;
     std::string editor;  // appends to the copy $f
     std::string why;     // on row 22
+    std::string place;   // on row 21, for a refusal
   };
+  const std::string refused = "CODEPAGE 437 KANN 1 STELLE NICHT AUFNEHMEN - NICHTS GESPEICHERT";
   const std::vector<Case> cases = {
-      {"NoCp437Form", "printf '\\342\\202\\254 Euro\\n' >> \"$f\"\n", "ZEILE 3: ZEICHEN U+20AC HAT KEINE CP437-FORM"},
-      {"ArrowIsTheEndOfFile", "printf 'a \\342\\206\\222 b\\n' >> \"$f\"\n",
-       "ZEILE 3: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE"},
-      {"CrInsideALine", "printf 'a\\rb\\n' >> \"$f\"\n", "ZEILE 3: ZEICHEN '♪' (U+000D) WIRD BYTE 13 = ZEILENENDE"},
-      {"EditorFails", "echo x >> \"$f\"; exit 1\n", "DER EDITOR MELDET EINEN FEHLER"},
+      {"NoCp437Form", "printf '\\342\\202\\254 Euro\\n' >> \"$f\"\n", refused,
+       "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR"},
+      {"ArrowIsTheEndOfFile", "printf 'a \\342\\206\\222 b\\n' >> \"$f\"\n", refused,
+       "ZEILE 3: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
+      {"CrInsideALine", "printf 'a\\rb\\n' >> \"$f\"\n", refused,
+       "ZEILE 3: ZEICHEN '♪' (U+000D) WIRD BYTE 13 = ZEILENENDE"},
+      // Both at once: the count on row 22, the last of the list above it.
+      {"SeveralAtOnce", "printf '\\342\\202\\254 \\342\\200\\223\\n' >> \"$f\"\n",
+       "CODEPAGE 437 KANN 2 STELLEN NICHT AUFNEHMEN - NICHTS GESPEICHERT",
+       "ZEILE 3: HALBGEVIERTSTRICH FEHLT IN CP437 - STATT DESSEN: -"},
+      {"EditorFails", "echo x >> \"$f\"; exit 1\n", "DER EDITOR MELDET EINEN FEHLER", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +135,9 @@ TEST(Konfig, AnEditThatCannotBeKeptIsOfferedAgainOrDiscarded) {
     ASSERT_GE(run.screens.size(), 2u);
     // Why, and the choice; any other key than J or N is not an answer.
     EXPECT_TRUE(run.screens[0].Row(22).starts_with(" " + c.why)) << run.screens[0].Row(22);
+    if (!c.place.empty()) {
+      EXPECT_TRUE(run.screens[0].Row(21).starts_with(" " + c.place)) << run.screens[0].Row(21);
+    }
     EXPECT_NE(run.screens[0].Row(23).find("J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN"), std::string::npos);
     // N: the file stays as it was, the copy is gone, the list is back.
     EXPECT_EQ(dir.Read("THEMEN.DAX"), kThemen);
@@ -152,7 +163,7 @@ TEST(Konfig, EditingAgainStartsFromTheRefusedCopy) {
                          "22.12.2026 09:00:00", {{"VISUAL", dir.File("editor")}});
   EXPECT_EQ(run.status, 0) << run.errorOutput;
   ASSERT_GE(run.screens.size(), 2u);
-  EXPECT_NE(run.screens[0].Row(22).find("ZEILE 3: ZEICHEN '→'"), std::string::npos) << run.screens[0].Row(22);
+  EXPECT_NE(run.screens[0].Row(21).find("ZEILE 3: ZEICHEN '→'"), std::string::npos) << run.screens[0].Row(21);
   EXPECT_EQ(dir.Read("SECOND.SAW"), "1\n");
   EXPECT_EQ(dir.Read("THEMEN.DAX"), kThemen + "30  21   A -> Dritte\r\n");
   EXPECT_FALSE(run.screens[1].Contains("NOCHMALS"));
@@ -235,8 +246,9 @@ TEST(KonfigCommand, ARefusalNamesTheLineAndLeavesTheTargetWhole) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no CP437 form", "# 1 \nZeile zwei\n5 €\n", "ZEILE 3: ZEICHEN U+20AC HAT KEINE CP437-FORM"},
-      {"the end-of-file byte", "# 1 \na → b\n", "ZEILE 2: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE"},
+      {"no CP437 form", "# 1 \nZeile zwei\n5 €\n", "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"},
+      {"the end-of-file byte", "# 1 \na → b\n",
+       "ZEILE 2: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
       {"already code page 437", "# 1 \nMa\xE1\n", "ZEILE 2: KEIN GÜLTIGES UTF-8"},
   };
   for (const Case& c : cases) {
@@ -247,7 +259,9 @@ TEST(KonfigCommand, ARefusalNamesTheLineAndLeavesTheTargetWhole) {
     dir.Write("THEMA1.UTF", c.utf8);
     auto run = RunKonfigCommand(dir, {"--nach-cp437", "THEMA1.UTF", "THEMA1.ASC"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("THEMA1.UTF: " + c.message + " - THEMA1.ASC nicht geschrieben"), std::string::npos)
+    EXPECT_NE(run.err.find("THEMA1.UTF: CODEPAGE 437 KANN 1 STELLE NICHT AUFNEHMEN - THEMA1.ASC nicht geschrieben\n  " +
+                           c.message + "\n"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(dir.Read("THEMA1.ASC"), old);
     EXPECT_EQ(FilesOf(dir), (std::vector<std::string>{"THEMA1.ASC", "THEMA1.UTF"}));
@@ -287,7 +301,7 @@ TEST(KonfigText, ConversionForTheEditorAndBack) {
                         Case{std::string("a\0b", 3), std::string("a\0b", 3)}}) {
     EXPECT_EQ(konfig::ForEditing(c.cp437), c.utf8);
     auto back = konfig::FromEditing(c.utf8);
-    EXPECT_EQ(back.refusal, konfig::Refusal::kNone) << c.utf8;
+    EXPECT_FALSE(back.Refused()) << c.utf8;
     EXPECT_EQ(back.cp437, c.cp437);
   }
   // Line ends of another editor become CR LF.
@@ -307,10 +321,13 @@ TEST(KonfigText, TheWayBackRefusesWhatTheFileCannotHold) {
     std::string text;  // UTF-8 of the CP437 message
   };
   const std::vector<Case> cases = {
-      {"a\nb\nc €\n", Refusal::kNoCp437Form, 3, 0x20AC, "ZEILE 3: ZEICHEN U+20AC HAT KEINE CP437-FORM"},
-      {"a\n\xEF\xBF\xBD\n", Refusal::kNoCp437Form, 2, 0xFFFD, "ZEILE 2: ZEICHEN U+FFFD HAT KEINE CP437-FORM"},
+      {"a\nb\nc €\n", Refusal::kNoCp437Form, 3, 0x20AC,
+       "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR"},
+      {"a\n\xEF\xBF\xBD\n", Refusal::kNoCp437Form, 2, 0xFFFD, "ZEILE 2: ERSATZZEICHEN FEHLT IN CP437"},
+      {"a 😀\n", Refusal::kNoCp437Form, 1, 0x1F600, "ZEILE 1: ZEICHEN U+1F600 FEHLT IN CP437"},
       {"a\nMa\xDF\n", Refusal::kNotUtf8, 2, 0xFFFD, "ZEILE 2: KEIN GÜLTIGES UTF-8"},
-      {"x → y\n", Refusal::kEndOfFile, 1, 0x2192, "ZEILE 1: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE"},
+      {"x → y\n", Refusal::kEndOfFile, 1, 0x2192,
+       "ZEILE 1: ZEICHEN '→' (U+2192) WIRD BYTE 26 = DATEIENDE - STATT DESSEN: ->"},
       {"a\nb\x1a", Refusal::kEndOfFile, 2, 0x1A, "ZEILE 2: ZEICHEN '→' (U+001A) WIRD BYTE 26 = DATEIENDE"},
       {"a\rb\n", Refusal::kLineEnd, 1, 0x0D, "ZEILE 1: ZEICHEN '♪' (U+000D) WIRD BYTE 13 = ZEILENENDE"},
       {"a\n\nc ♪\n", Refusal::kLineEnd, 3, 0x266A, "ZEILE 3: ZEICHEN '♪' (U+266A) WIRD BYTE 13 = ZEILENENDE"},
@@ -319,11 +336,49 @@ TEST(KonfigText, TheWayBackRefusesWhatTheFileCannotHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto back = konfig::FromEditing(c.utf8);
-    EXPECT_EQ(back.refusal, c.refusal);
-    EXPECT_EQ(back.line, c.line);
-    EXPECT_EQ(back.character, c.character);
-    EXPECT_EQ(services::Cp437ToUtf8(konfig::RefusalText(back), true), c.text);
+    ASSERT_EQ(back.faults.size(), 1u);
+    EXPECT_EQ(back.faults[0].refusal, c.refusal);
+    EXPECT_EQ(back.faults[0].line, c.line);
+    EXPECT_EQ(back.faults[0].character, c.character);
+    EXPECT_EQ(services::Cp437ToUtf8(konfig::FaultText(back.faults[0], konfig::Shown::kScreen), true), c.text);
+    EXPECT_EQ(back.cp437, "");
   }
+}
+
+// Every place at once, in file order, each character of a line once; the
+// list stops at 20 and counts the rest.
+TEST(KonfigText, ARefusalListsEveryPlaceAtOnce) {
+  using konfig::Shown;
+  auto back = konfig::FromEditing("Preis 5 € – 7 €\nok\n„Zitat“ und €\n");
+  EXPECT_EQ(services::Cp437ToUtf8(konfig::RefusalText(back), true), "CODEPAGE 437 KANN 5 STELLEN NICHT AUFNEHMEN");
+  EXPECT_EQ(konfig::RefusalLines(back, Shown::kTerminal),
+            (std::vector<std::string>{"ZEILE 1: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR",
+                                      "ZEILE 1: – (HALBGEVIERTSTRICH) FEHLT IN CP437 - STATT DESSEN: -",
+                                      "ZEILE 3: „ (ANFÜHRUNGSZEICHEN UNTEN) FEHLT IN CP437 - STATT DESSEN: \"",
+                                      "ZEILE 3: “ (ANFÜHRUNGSZEICHEN OBEN) FEHLT IN CP437 - STATT DESSEN: \"",
+                                      "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"}));
+  std::vector<std::string> screen;
+  for (const std::string& line : konfig::RefusalLines(back, Shown::kScreen)) screen.push_back(services::Cp437ToUtf8(line, true));
+  EXPECT_EQ(screen[1], "ZEILE 1: HALBGEVIERTSTRICH FEHLT IN CP437 - STATT DESSEN: -");
+
+  // Each character the table names, with its replacement, fits a line of
+  // the screen behind a line number of five digits.
+  for (const char* batch : {"€–—−‐‑\u00AD„“”‚‘’´‹›…×‰³", "©®™\u2009\u202F\u200B\uFEFF\uFFFD→"}) {
+    auto named = konfig::FromEditing(std::string(99999 - 1, '\n') + batch);
+    EXPECT_EQ(named.moreFaults, 0);
+    for (const std::string& line : konfig::RefusalLines(named, Shown::kScreen)) {
+      EXPECT_LE(line.size(), 78u) << services::Cp437ToUtf8(line, true);
+      EXPECT_EQ(line.find("ZEICHEN U+"), std::string::npos) << services::Cp437ToUtf8(line, true);  // named
+    }
+  }
+
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += "€\n";
+  auto manyBack = konfig::FromEditing(many);
+  ASSERT_EQ(manyBack.faults.size(), konfig::kListedFaults);
+  EXPECT_EQ(manyBack.moreFaults, 5);
+  EXPECT_EQ(manyBack.faults.back().line, 20);
+  EXPECT_EQ(konfig::RefusalLines(manyBack, Shown::kTerminal).back(), "... UND 5 WEITERE STELLEN");
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST_P(WandlerControlLines, AreRejectedNamingTheLine) {
   EXPECT_EQ(s.Attr(25, 59), 207);
   EXPECT_SCREEN_TEXT(s, 24, 5, GetParam().where);
   EXPECT_EQ(s.Attr(24, 5), 79);
-  EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSÄTZE");
+  EXPECT_SCREEN_TEXT(s, 4, 5, "STEUERZEICHEN - O.K.   'THEMA1.ASC' ENTHÄLT  1 DATENSATZ");
   EXPECT_TRUE(tooltest::KonfigRan(dir));
   EXPECT_EQ(Snapshot(dir), before);
 }
@@ -375,7 +375,7 @@ TEST(Wandler, AFullDiskIsReportedAndTheBankStays) {
   EXPECT_SCREEN_TEXT(s, 13, 10, " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. ");
   EXPECT_EQ(s.Attr(12, 10), 207);
   // And on the terminal after the program.
-  EXPECT_NE(run.errorOutput.find("WANDLER: Disk is full. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
+  EXPECT_NE(run.errorOutput.find("WANDLER: Datenträger voll. ACHTUNG ! DER DATENTRÄGER IST VOLL"), std::string::npos)
       << run.errorOutput;
   EXPECT_EQ(Snapshot(dir), before);
   EXPECT_FALSE(tooltest::KonfigRan(dir));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,11 +10,11 @@
 #include "bank/linefiles.h"
 #include "bank/records.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "services/largefile.h"
 #include "services/strings.h"
 #include "services/tempfile.h"
@@ -39,9 +40,16 @@ bool TopicTableMissing() {
 
 // The earlier files are replaced: a read-only one (or a link) stops the
 // export before any of them is gone.
-void RemoveEarlierOutput() {
+// The first exchange file the export may not replace (read-only, a link,
+// another account's file; the error code says why), or nothing.
+std::optional<std::string> UnwritableExchangeFile() {
   for (int n = 1; n <= bank::kMaxExchangeFiles; ++n)
-    if (!services::WritableInPlace(bank::ExchangeFileName(n))) throw services::FileError{services::LastErrorCode()};
+    if (!services::WritableInPlace(bank::ExchangeFileName(n))) return bank::ExchangeFileName(n);
+  return std::nullopt;
+}
+
+void RemoveEarlierOutput() {
+  if (UnwritableExchangeFile()) throw services::FileError{services::LastErrorCode()};
   for (int n = 1; n <= bank::kMaxExchangeFiles; ++n)
     if (services::FileExists(bank::ExchangeFileName(n))) services::RemoveFile(bank::ExchangeFileName(n));
 }
@@ -62,6 +70,16 @@ void ShowProgress(int topic, int record) {
 
 // F1: the export with its messages.
 void RunExport() {
+  // Refused before anything changes: the export would first remove the
+  // files it writes anew.
+  if (auto file = UnwritableExchangeFile()) {
+    const std::string text = (" " + *file + " DARF NICHT ERSETZT WERDEN (" + services::ErrorText(services::LastErrorCode()) +
+                              ") - NICHTS GEÄNDERT ! "_cp)
+                                 .substr(0, console::kColumns);
+    PrintAt(text, 23, 1 + (console::kColumns - static_cast<int>(text.size())) / 2, 79);
+    tools::WaitForAnyKey();
+    return;
+  }
   PrintAt(" BITTE WARTEN ! DIE THEMENBEREICHE WERDEN EXTRAHIERT... ", 23, 12, 79);
   PrintAt(" BITTE WARTEN !", 23, 12, 207);
   if (ExportBank() == ExportOutcome::kNoTopicTable) {
@@ -69,7 +87,7 @@ void RunExport() {
     PrintAt("   ACHTUNG! ES WURDE KEINE THEMENAUSWAHL INSTALLIERT...   ", 23, 12, 79);
     tools::WaitForAnyKey();
     console::RestoreScreen(1);
-    services::StartKonfig();
+    console::StartKonfig();
   }
   PrintAt("           FERTIG ! BELIEBIGE TASTE DRÜCKEN...          "_cp, 23, 12, 175);
   tools::WaitForAnyKey();
@@ -168,7 +186,7 @@ int RunAscii() {
         ShowInformation();
       } else if (k == console::key::kEsc) {
         console::ClearScreen();
-        services::StartKonfig();
+        console::StartKonfig();
       }
     }
   } catch (const services::FileError& e) {

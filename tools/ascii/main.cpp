@@ -1,12 +1,12 @@
-#include "bank/bankswap.h"
+// ascii: writes the question bank as exchange files.
 #include "console/runtime.h"
-#include "services/installation.h"
-#include "services/recovery.h"
+#include "startup/startup.h"
 #include "tools/ascii/ascii.h"
 
-int main() {
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("ascii");
-  bank::CompleteBankSwap();
-  services::RecoverInterruptedWrites();
+int main(int argc, char** argv) {
+  const services::Usage usage{{""},
+                              "Schreibt jeden Themenbereich der Fragenbank als Textdatei THEMA1.ASC bis "
+                              "THEMA16.ASC.\nArbeitet auf der Installation im aktuellen Verzeichnis."};
+  if (auto end = startup::Start({argv + 1, argv + argc}, {usage})) return *end;
   return console::RunProgram(ascii::RunAscii);
 }

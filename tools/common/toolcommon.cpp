@@ -35,10 +35,15 @@ void ShowBackground(std::string_view imageFile) {
   console::RestoreFromImage(1, 1, console::kRows, console::kColumns, console::kColumns, image.data(), 0);
 }
 
-void RequireWritableBank() {
+std::optional<std::string> UnwritableBankFile() {
   for (const char* file : {bank::kQuestionFile, bank::kHelpFile, bank::kTopicFile, bank::kQuestionBackupFile,
                            bank::kHelpBackupFile})
-    if (!services::WritableInPlace(file)) throw services::FileError{services::LastErrorCode()};
+    if (!services::WritableInPlace(file)) return file;
+  return std::nullopt;
+}
+
+void RequireWritableBank() {
+  if (UnwritableBankFile()) throw services::FileError{services::LastErrorCode()};
 }
 
 BankWriter::BankWriter(std::vector<bank::SwapFile> files) : files_(std::move(files)), written_(files_.size()) {}

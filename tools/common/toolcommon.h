@@ -2,6 +2,7 @@
 // for any key, and writing the complete files of a new question bank beside
 // the old one (bank/bankswap.h puts them in place).
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ void ShowBackground(std::string_view imageFile);
 // replace them by rename, which would pass over the protection.  Called
 // before anything of the bank changes.
 void RequireWritableBank();
+// The first of those files that could not be written in place (the error
+// code says why), or nothing: for a tool that names it in its refusal.
+std::optional<std::string> UnwritableBankFile();
 
 // The files of a new bank written beside the old one under the tool's names
 // (files[i].newFile: created anew with mode 0600, a file of that name that

@@ -5,11 +5,11 @@
 
 #include "bank/records.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
 
@@ -82,7 +82,7 @@ std::optional<std::string> MissingExtract(const std::vector<LinkEntry>& entries,
 }
 
 void ShowRecordProgress(int row, int record) {
-  PrintAt(" DATENSÄTZE "_cp, row, 54, 112);
+  PrintAt(record == 1 ? " DATENSATZ  "_cp : " DATENSÄTZE "_cp, row, 54, 112);
   std::string number = services::NumberText(record);
   PrintAt(number, row, 54 - static_cast<int>(number.size()), 112);
 }
@@ -96,7 +96,7 @@ void RunLink() {
     console::SaveScreen(1);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   PrintAt(" BITTE WARTEN... ", 23, 33, 207);
   console::ShowCursor(false);
@@ -107,7 +107,7 @@ void RunLink() {
     PrintAt(" KEINE EXTRAHIERTEN DATEIEN VORHANDEN... ", 23, 20, 79);
     tools::WaitForAnyKey();
     console::ClearScreen();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   if (extracts > kMaxExtracts) {
     // The topic table has room for 16 areas; no extract is left out
@@ -164,7 +164,11 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  tools::RequireWritableBank();
+  if (auto file = tools::UnwritableBankFile()) {
+    Refuse(" " + *file + " DARF NICHT ERSETZT WERDEN (" + services::ErrorText(services::LastErrorCode()) +
+           ") - NICHTS GEÄNDERT ! "_cp);
+    return;
+  }
   if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
@@ -222,7 +226,7 @@ int RunFueger() {
         console::RestoreScreen(2);
       } else if (k == console::key::kEsc) {
         console::ClearScreen();
-        services::StartKonfig();
+        console::StartKonfig();
       }
     }
   } catch (const services::FileError& e) {

@@ -1,12 +1,13 @@
-#include "bank/bankswap.h"
+// fueger: builds a new question bank from extract files.
 #include "console/runtime.h"
-#include "services/installation.h"
-#include "services/recovery.h"
+#include "startup/startup.h"
 #include "tools/fueger/fueger.h"
 
-int main() {
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("fueger");
-  bank::CompleteBankSwap();
-  services::RecoverInterruptedWrites();
+int main(int argc, char** argv) {
+  const services::Usage usage{{""},
+                              "Baut aus Extraktdateien (NAME.EXT und NAME.HLP) eine neue Fragenbank (die alte "
+                              "bleibt als\nFRAGEN.ALT und HELP.ALT). Arbeitet auf der Installation im aktuellen "
+                              "Verzeichnis."};
+  if (auto end = startup::Start({argv + 1, argv + argc}, {usage})) return *end;
   return console::RunProgram(fueger::RunFueger);
 }

@@ -6,6 +6,7 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/strings.h"
 #include "tools/konfig/edittext.h"
 
 namespace konfig {
@@ -16,15 +17,17 @@ constexpr const char* kToUtf8 = "--nach-utf8";
 constexpr const char* kToCp437 = "--nach-cp437";
 
 int Usage() {
-  std::cerr << "Aufruf: konfig --nach-utf8 QUELLE ZIEL   (Codepage 437 -> UTF-8 zum Bearbeiten)\n"
-               "        konfig --nach-cp437 QUELLE ZIEL  (UTF-8 -> Codepage 437 für die Programme)\n"
-               "QUELLE bleibt unverändert; ZIEL wird nur geschrieben, wenn sich alles umwandeln lässt.\n";
+  std::cerr << services::UsageText(kUsage);
   return 2;
 }
 
-int Refuse(const std::string& source, const std::string& cp437Why, const std::string& target) {
-  std::cerr << "konfig: " << source << ": " << services::Cp437ToUtf8(cp437Why, true) << " - " << target
+// One line for the refusal; the places of a text the target cannot hold
+// (UTF-8) follow it, one a line.
+int Refuse(const std::string& source, const std::string& cp437Why, const std::string& target,
+           const std::vector<std::string>& places = {}) {
+  std::cerr << services::CalledName() << ": " << source << ": " << services::Cp437ToUtf8(cp437Why, true) << " - " << target
             << " nicht geschrieben\n";
+  for (const std::string& place : places) std::cerr << "  " << place << "\n";
   return 1;
 }
 
@@ -33,6 +36,13 @@ bool IsConversion(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+const services::Usage kUsage = {
+    {"", "--nach-utf8 QUELLE ZIEL", "--nach-cp437 QUELLE ZIEL"},
+    "Ohne Angaben das Menü der Installation im aktuellen Verzeichnis: die Programme starten, Textdateien\n"
+    "bearbeiten.  --nach-utf8 wandelt eine Textdatei von Codepage 437 nach UTF-8 zum Bearbeiten,\n"
+    "--nach-cp437 zurück für die Programme.  QUELLE bleibt unverändert; ZIEL wird nur geschrieben,\n"
+    "wenn sich alles umwandeln lässt."};
 
 int RunConversion(const std::vector<std::string>& args) {
   if (!IsConversion(args) || args.size() != 3) return Usage();
@@ -48,7 +58,7 @@ int RunConversion(const std::vector<std::string>& args) {
     converted = ForEditing(*content);
   } else {
     EditedText edited = FromEditing(*content);
-    if (edited.refusal != Refusal::kNone) return Refuse(source, RefusalText(edited), target);
+    if (edited.Refused()) return Refuse(source, RefusalText(edited), target, RefusalLines(edited, Shown::kTerminal));
     converted = std::move(edited.cp437);
   }
   const std::string cpTarget = services::Utf8ToCp437(target);
@@ -58,8 +68,8 @@ int RunConversion(const std::vector<std::string>& args) {
   const std::string written = services::FindFile(cpTarget).value_or(target);
   const auto lines = std::count(converted.begin(), converted.end(), '\n') +
                      (!converted.empty() && converted.back() != '\n' ? 1 : 0);
-  std::cout << "konfig: " << source << " -> " << written << " (" << (toUtf8 ? "UTF-8" : "Codepage 437") << ", "
-            << lines << " Zeilen)\n";
+  std::cout << services::CalledName() << ": " << source << " -> " << written << " (" << (toUtf8 ? "UTF-8" : "Codepage 437") << ", "
+            << services::CountText(lines, "Zeile", "Zeilen") << ")\n";
   return 0;
 }
 

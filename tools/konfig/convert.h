@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "services/commandline.h"
+
 namespace konfig {
+
+// How konfig is called: without arguments its menu, with them a conversion.
+extern const services::Usage kUsage;
 
 // Runs the conversion of the arguments (without the program name); the
 // outcome goes to standard output, faults to standard error, both UTF-8.

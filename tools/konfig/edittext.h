@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace konfig {
 
@@ -18,19 +19,43 @@ std::string ForEditing(std::string_view cp437);
 
 enum class Refusal { kNone, kNoCp437Form, kNotUtf8, kEndOfFile, kLineEnd };
 
-// The edited UTF-8 text -> CP437 with CR LF line ends.  On a refusal,
-// line (from 1) and character name the first fault and cp437 is not
-// usable.
-struct EditedText {
-  std::string cp437;
+// One place the file could not hold: its line (from 1), what is wrong and
+// the character.
+struct EditFault {
   Refusal refusal = Refusal::kNone;
   int line = 0;
   char32_t character = 0;
 };
+
+// A refusal lists this many faults at most; the rest are counted.
+inline constexpr std::size_t kListedFaults = 20;
+
+// The edited UTF-8 text -> CP437 with CR LF line ends.  Every fault is
+// found at once: the first kListedFaults in file order (a character that
+// comes again on the same line counts once), the others counted in
+// moreFaults.  With a fault, cp437 is not usable.
+struct EditedText {
+  std::string cp437;
+  std::vector<EditFault> faults;
+  long moreFaults = 0;
+  bool Refused() const { return !faults.empty(); }
+};
 EditedText FromEditing(std::string_view utf8);
 
-// The fault of a refused text for the user (CP437, at most 66
-// characters): the line and the character.
+// Where a refusal is shown: on the terminal (UTF-8, so the character
+// itself: "ZEILE 3: € (EURO-ZEICHEN) FEHLT IN CP437 - STATT DESSEN: EUR"),
+// or on the screen (CP437, which cannot show such a character: it is named,
+// "ZEILE 3: EURO-ZEICHEN FEHLT IN CP437 - STATT DESSEN: EUR", or given by
+// its code point, "ZEILE 3: ZEICHEN U+1F600 FEHLT IN CP437").
+enum class Shown { kTerminal, kScreen };
+
+// One fault for the user, with what to write instead where there is a
+// common replacement, in the encoding of where it is shown.
+std::string FaultText(const EditFault& fault, Shown shown);
+// A refusal in one line (CP437): how many places the file cannot hold.
 std::string RefusalText(const EditedText& edited);
+// Every fault of a refusal, one line each, and a last line with the count
+// of those beyond the list.
+std::vector<std::string> RefusalLines(const EditedText& edited, Shown shown);
 
 }  // namespace konfig

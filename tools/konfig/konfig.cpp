@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "tools/konfig/edittext.h"
 #include "toolkit/menuaction.h"
 #include "toolkit/vertmenu.h"
@@ -96,7 +96,12 @@ std::vector<std::string> Words(const std::string& text) {
 // The edit could not be kept: why, on row 22, and the choice on row 23.
 // True for J (the editor opens the same working copy again), false for N
 // (the copy is discarded, the file stays as it is).
-bool EditAgain(const std::string& why) {
+// Why an edit cannot be kept (row 22), with the places of a refusal listed
+// above it (at most 21 rows), and the choice.
+bool EditAgain(const std::string& why, const std::vector<std::string>& places = {}) {
+  const int first = 22 - static_cast<int>(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i)
+    console::PrintAt(Padded(std::string(" ").append(places[i], 0, 78), 80), first + static_cast<int>(i), 1, kWarnAttr);
   console::PrintAt(Padded(" " + why.substr(0, 76) + " ", 80), 22, 1, kWarnAttr);
   console::PrintAt(Padded(" J = NOCHMALS BEARBEITEN   N = ÄNDERUNG VERWERFEN (DATEI BLEIBT UNVERÄNDERT)"_cp, 80), 23,
                    1, kWarnAttr);
@@ -212,6 +217,7 @@ std::string EditFile(const std::string& name) {
     if (rc < 0) return "DER EDITOR KONNTE NICHT GESTARTET WERDEN"_cp;
     const auto after = ReadCopy(copy.path);
     std::string why;
+    std::vector<std::string> places;
     if (!after) {
       why = "DIE ARBEITSKOPIE IST NICHT MEHR DA"_cp;
     } else if (*after == before) {
@@ -220,8 +226,9 @@ std::string EditFile(const std::string& name) {
       why = "DER EDITOR MELDET EINEN FEHLER"_cp;
     } else {
       const EditedText edited = FromEditing(*after);
-      if (edited.refusal != Refusal::kNone) {
-        why = RefusalText(edited);
+      if (edited.Refused()) {
+        why = RefusalText(edited) + " - NICHTS GESPEICHERT"_cp;
+        places = RefusalLines(edited, Shown::kScreen);
       } else if (!original && edited.cp437.empty()) {
         return {};
       } else if (services::ReplaceFile(name, edited.cp437)) {
@@ -230,7 +237,7 @@ std::string EditFile(const std::string& name) {
         why = "DATEI NICHT GESCHRIEBEN: "_cp + services::ErrorText(services::LastErrorCode());
       }
     }
-    if (!EditAgain(why)) return {};
+    if (!EditAgain(why, places)) return {};
     // A copy the editor removed is made again from the file.
     if (!after && !WriteCopy(copy.path, before)) return "KEIN PLATZ FÜR DIE ARBEITSKOPIE"_cp;
   }
@@ -264,7 +271,7 @@ int RunKonfig() {
       if (console::RunChildProgram(path, {}) < 0) Tell("PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp);
       continue;
     }
-    services::HandOver(path, {}, "PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp, console::kExitRefused);
+    console::HandOver(path, {}, "PROGRAMM '"_cp + p.program + "' NICHT STARTBAR"_cp, console::kExitRefused);
   }
   console::SetColour(7, 0);
   console::ClearScreen();

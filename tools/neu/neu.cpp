@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "bank/linefiles.h"
+#include "services/commandline.h"
+#include "services/cp437.h"
+#include "services/errors.h"
 #include "services/filecrpt.h"
 #include "services/installation.h"
 #include "services/settings.h"
@@ -27,7 +29,6 @@ namespace neu {
 namespace {
 
 constexpr const char* kSettingsFile = "SAPIENTRON.INI";
-constexpr const char* kUsage = "Aufruf: sapientron-neu VERZEICHNIS [--demo] [--gruppe GRUPPE] [--neuer-schluessel]";
 
 struct Options {
   std::string directory;
@@ -47,21 +48,23 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args) {
     } else if (args[i] == "--gruppe" && i + 1 < args.size() && !o.group) {
       o.group = args[++i];
     } else if (args[i].starts_with("-") || !o.directory.empty()) {
-      std::fprintf(stderr, "%s\n", kUsage);
+      std::fputs(services::UsageText(kUsage).c_str(), stderr);
       return std::nullopt;
     } else {
       o.directory = args[i];
     }
   }
   if (o.directory.empty()) {
-    std::fprintf(stderr, "%s\n", kUsage);
+    std::fputs(services::UsageText(kUsage).c_str(), stderr);
     return std::nullopt;
   }
   return o;
 }
 
-void Fault(const std::string& what) { std::fprintf(stderr, "sapientron-neu: %s\n", what.c_str()); }
-void Fault(const std::string& what, int error) { Fault(what + ": " + std::strerror(error)); }
+void Fault(const std::string& what) { std::fprintf(stderr, "%s: %s\n", services::CalledName().c_str(), what.c_str()); }
+void Fault(const std::string& what, int error) {
+  Fault(what + ": " + services::Cp437ToUtf8(services::SystemErrorText(error)));
+}
 
 // length characters drawn evenly from letters and digits that cannot be
 // mistaken for one another.
@@ -79,13 +82,21 @@ std::string RandomText(std::size_t length) {
   return text;
 }
 
-// A directory of the installed suite, given relative to this program.
-std::string BesideProgram(const char* relative) {
+// The directory of this program.
+std::string ProgramDirectory() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + relative;
+  return self.substr(0, self.rfind('/'));
+}
+
+// True when this program is the one the build made, in the build's
+// program directory: its templates are then those of the build tree, so
+// a developer makes installations without installing the suite.
+bool RunsFromBuildTree(const std::string& programs) {
+  std::error_code ec;
+  return std::filesystem::equivalent(programs, SAPIENTRON_BUILD_PROGRAMS, ec);
 }
 
 std::optional<std::string> ReadSource(const std::string& path) {
@@ -187,9 +198,16 @@ bool ReadTemplate(const std::string& dir, const std::vector<std::string>& names,
 // bank takes instead of the demo's (the main picture without the demo's
 // name).
 struct Templates {
-  std::string demo = BesideProgram(SAPIENTRON_TEMPLATE_FROM_PROGRAMS);
-  std::string fresh = BesideProgram(SAPIENTRON_NEW_FROM_PROGRAMS);
+  std::string demo, fresh;
 };
+
+Templates FindTemplates() {
+  const std::string programs = ProgramDirectory();
+  if (RunsFromBuildTree(programs)) return {SAPIENTRON_BUILD_DEMO, SAPIENTRON_BUILD_NEW};
+  // Installed, the templates are found relative to the program, so an
+  // installed tree can be moved (or unpacked into a scratch root) whole.
+  return {programs + "/" + SAPIENTRON_TEMPLATE_FROM_PROGRAMS, programs + "/" + SAPIENTRON_NEW_FROM_PROGRAMS};
+}
 
 // Everything the new installation holds, read before anything is written.
 std::optional<std::vector<NewFile>> PlanFiles(const Templates& templates, bool demo, const Secrets& secrets) {
@@ -384,6 +402,13 @@ void Report(const std::string& directory, const Options& o, const std::string& p
 
 }  // namespace
 
+const services::Usage kUsage = {
+    {"VERZEICHNIS [--demo] [--gruppe GRUPPE] [--neuer-schluessel]"},
+    "Legt in VERZEICHNIS (neu oder leer) eine SAPIENTRON-Installation an.\n"
+    "  --demo              mit der Fragenbank der Demo-Installation\n"
+    "  --gruppe GRUPPE     für eine Klasse: Verzeichnis und Dateien gehören GRUPPE\n"
+    "  --neuer-schluessel  ein eigener, zufälliger Schlüssel für die verschlüsselten Dateien"};
+
 int RunNeu(const std::vector<std::string>& args) {
   auto options = ParseArguments(args);
   if (!options) return 2;
@@ -396,11 +421,12 @@ int RunNeu(const std::vector<std::string>& args) {
     }
     modes = {g->gr_gid, 02771, 0660, 0640};
   }
-  const Templates templates;
+  const Templates templates = FindTemplates();
   for (const std::string& dir : {templates.demo, templates.fresh}) {
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      Fault("die Vorlage " + dir + " fehlt; sapientron-neu arbeitet nur aus einer installierten Suite");
+      Fault("die Vorlage " + dir + " fehlt; " + services::CalledName() +
+            " arbeitet nur aus einer installierten Suite oder aus ihrem Build-Verzeichnis");
       return 1;
     }
   }

@@ -24,7 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "services/commandline.h"
+
 namespace neu {
+
+// How the program is called (--help).
+extern const services::Usage kUsage;
 
 // The program: args are the command-line arguments after the program name.
 // Reports on stdout, faults on stderr; returns the exit status (0 created,

@@ -5,11 +5,11 @@
 #include "bank/linefiles.h"
 #include "bank/records.h"
 #include "console/console.h"
+#include "console/handover.h"
 #include "console/runtime.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/handover.h"
 #include "services/largefile.h"
 #include "services/strings.h"
 #include "tools/common/toolcommon.h"
@@ -23,7 +23,10 @@ using tools::Repeat;
 
 // Which step an error interrupted; the check of a file names the usual
 // cause, a gap in the numbering of the files.
-enum class ErrorContext { kGeneral, kChecking };
+// What the error trap is to say: a file error of the general work, one
+// while the files were checked, or nothing more (the screen already says
+// what became of the bank).
+enum class ErrorContext { kGeneral, kChecking, kTold };
 
 void Bell() { console::PrintText(std::string(1, '\a'), false); }
 
@@ -116,7 +119,7 @@ std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context
       PrintAt(FirstLineText(content), 15, 5, 15);
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     PrintAt(Repeat("┼"_cp, 80), 22, 1, 1);
     PrintAt(" DIE STEUERZEICHEN WERDEN GEPRÜFT...  "_cp, 23, 16, 15);
@@ -129,12 +132,13 @@ std::vector<services::FileBytes> CheckFiles(int fileCount, ErrorContext& context
       Bell();
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     ++passed;
     console::Locate(passed + 3, 5);
     console::PrintText("STEUERZEICHEN - O.K.   '" + name + "'" + " ENTHÄLT "_cp +
-                           services::NumberText(check.records()) + " " + "DATENSÄTZE"_cp,
+                           services::NumberText(check.records()) + " " +
+                           (check.records() == 1 ? "DATENSATZ"_cp : "DATENSÄTZE"_cp),
                        true);
     contents.push_back(std::move(*bytes));
   }
@@ -162,6 +166,16 @@ std::vector<bank::SwapFile> NewBankFiles(bool withTopicTable) {
 }
 constexpr std::size_t kQuestionsOfTheSwap = 0, kHelpOfTheSwap = 1, kTopicTableOfTheSwap = 2;
 
+// A failure of the import on the screen (rows 12 and 13, each cut to the
+// screen) and on the terminal afterwards: what went wrong, then what became
+// of the bank.
+void ShowRefusal(const std::string& failure, const std::string& bankState, int code) {
+  PrintAt(failure.substr(0, 70), 12, 10, 207);
+  PrintAt(bankState.substr(0, 70), 13, 10, 207);
+  console::SetExitMessage("WANDLER: " + services::ErrorText(code) + "." + failure.substr(0, failure.size() - 1) +
+                          bankState.substr(0, bankState.size() - 1));
+}
+
 // The new bank could not be written (a full disk), or a rename of the swap
 // failed (the swap record stays, and the next start of a program finishes
 // it): said on the screen and on the terminal afterwards, with what became
@@ -176,10 +190,14 @@ void ShowSwapFailure(bank::SwapResult swap, int code) {
                                           : " ACHTUNG ! DIE NEUE FRAGENBANK KONNTE NICHT GESCHRIEBEN WERDEN. "_cp;
     bankState = " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp;
   }
-  PrintAt(failure, 12, 10, 207);
-  PrintAt(bankState, 13, 10, 207);
-  console::SetExitMessage("WANDLER: " + services::ErrorText(code) + "." + failure.substr(0, failure.size() - 1) +
-                          bankState.substr(0, bankState.size() - 1));
+  ShowRefusal(failure, bankState, code);
+}
+
+// A bank file the import may not replace (read-only, a link, another
+// account's file): named with the reason before anything changed.
+void ShowUnwritableBank(const std::string& file, int code) {
+  ShowRefusal(" ACHTUNG ! " + file + " DARF NICHT ERSETZT WERDEN (" + services::ErrorText(code) + "). ",
+              " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp, code);
 }
 
 bool TopicTablePresent() {
@@ -190,8 +208,14 @@ bool TopicTablePresent() {
 // got the records of the import; adds the topic table and puts the new bank
 // in place.  Without a topic table the bank alone is put in place, then the
 // message.
-void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, tools::BankWriter& newBank) {
-  tools::RequireWritableBank();
+void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, tools::BankWriter& newBank,
+                    ErrorContext& context) {
+  if (auto file = tools::UnwritableBankFile()) {
+    const int code = services::LastErrorCode();
+    ShowUnwritableBank(*file, code);
+    context = ErrorContext::kTold;
+    throw services::FileError{code};
+  }
   PrintAt(Repeat("┼"_cp, 80), 23, 1, 1);
   if (withTable) {
     std::optional<std::string> current = services::ReadWholeFile(bank::kTopicFile);
@@ -202,25 +226,29 @@ void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable,
   if (swap != bank::SwapResult::kDone) {
     const int code = services::LastErrorCode();
     ShowSwapFailure(swap, code);
+    context = ErrorContext::kTold;
     throw services::FileError{code};
   }
   if (!withTable) {
     console::SaveScreen(2);
     PrintAt(" Es wurde keine Themenauswahl installiert... ", 23, 18, 79);
     tools::WaitForAnyKey();
-    services::StartKonfig();
+    console::StartKonfig();
   }
   console::ShowCursor(false);
 }
 
 // The error trap: a file that could not be read while the files were
-// checked (a gap in their numbering), or any other file error (after the
-// message of a new bank that could not be put in place).  Nothing of the
-// bank has changed, or the next start finishes the swap; the program stops
-// without konfig.
-int Trap(ErrorContext context) {
+// checked (a gap in their numbering), a bank that may not be replaced or a
+// new bank that could not be put in place (said already), or any other
+// file error.  Nothing of the bank has changed, or the next start finishes
+// the swap; the program stops without konfig.
+int Trap(ErrorContext context, int code) {
   if (context == ErrorContext::kChecking)
     PrintAt(" ACHTUNG ! DIE *.ASC DATEIEN SIND NICHT FORTLAUFEND NUMMERIERT... ", 12, 10, 207);
+  else if (context == ErrorContext::kGeneral)
+    ShowRefusal(" ACHTUNG ! DER IMPORT IST FEHLGESCHLAGEN (" + services::ErrorText(code) + "). ",
+                " DIE BISHERIGE FRAGENBANK IST UNVERÄNDERT ERHALTEN. "_cp, code);
   tools::WaitForAnyKey();
   console::ClearScreen();
   console::SetColour(7, 0);
@@ -231,7 +259,7 @@ int Trap(ErrorContext context) {
 
 int RunWandler() {
   DrawOpeningScreen();
-  if (!AskToStart()) services::StartKonfig();
+  if (!AskToStart()) console::StartKonfig();
   console::RestoreScreen(1);
   PrintAt(" BITTE WARTEN... ", 21, 32, 79);
   ErrorContext context = ErrorContext::kGeneral;
@@ -245,7 +273,7 @@ int RunWandler() {
     // Nothing has changed on disk up to here.
     if (fileCount == 0) {
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
     bank::RemoveNewBankFiles(NewBankFiles(true));
     // The new bank goes to disk file by file during the import, under the
@@ -269,16 +297,16 @@ int RunWandler() {
       newBank.Discard();
       tools::WaitForAnyKey();
       console::ClearScreen();
-      services::StartKonfig();
+      console::StartKonfig();
     }
-    PutBankInPlace(imported, fileCount, withTable, newBank);
-  } catch (const services::FileError&) {
-    return Trap(context);
+    PutBankInPlace(imported, fileCount, withTable, newBank, context);
+  } catch (const services::FileError& e) {
+    return Trap(context, e.code);
   }
   PrintAt("              FERTIG ! BELIEBIGE TASTE DRÜCKEN...           "_cp, 25, 11, 175);
   tools::WaitForAnyKey();
   console::ClearScreen();
-  services::StartKonfig();
+  console::StartKonfig();
 }
 
 }  // namespace wandler

@@ -185,6 +185,7 @@ void AskQuestions(RunProgress& progress) {
     s.sessionFinished = true;
     SetClock(1, 72, 31, false);
     s.endTime = TimeText();
+    s.endedAt = console::SecondsSinceEpoch();
     // An error file that cannot be written costs the learner nothing of the
     // session: the evaluation and its log line follow all the same, and the
     // failure is said there (a learning session has no evaluation: here).
@@ -202,6 +203,7 @@ void Run() {
   auto& s = Session();
   SessionBankHold bank;
   s.startTime = TimeText();
+  s.startedAt = console::SecondsSinceEpoch();
   DrawSessionScreen();
   // Started once row 1 is drawn, so that the time shows at once.
   SetClock(1, 72, 31, true);

@@ -30,6 +30,7 @@ struct SessionState {
   std::int16_t pointsPossible = 0;
   std::int16_t pointsEarned = 0;
   std::string startTime, endTime;  // hh:mm:ss
+  std::int64_t startedAt = 0, endedAt = 0;  // the same moments, console::SecondsSinceEpoch
   bool sessionFinished = false;
   // The wrong answers of the finished session could not be appended to
   // the error protocol file; the evaluation says so.

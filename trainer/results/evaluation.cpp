@@ -44,7 +44,7 @@ void ComputeFields(const SessionState& s, EvaluationFields& f) {
   f.questionsText = services::NumberText(s.answeredCount);
   f.errorCount = static_cast<std::int16_t>(s.answeredCount - s.rightCount);
   f.pointsText = services::NumberText(s.pointsEarned);
-  f.duration = DurationText(s.startTime, s.endTime);
+  f.duration = DurationText(s.startedAt, s.endedAt);
 }
 
 void CopyFrozen(const FrozenResult& r, SessionState& s, EvaluationFields& f) {

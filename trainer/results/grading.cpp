@@ -1,5 +1,6 @@
 #include "trainer/results/grading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -35,8 +36,11 @@ std::string GradeText(int grade) {
   return grade >= 1 && grade <= 6 ? kGradeTexts[static_cast<std::size_t>(grade - 1)] : std::string();
 }
 
-std::string DurationText(std::string_view startTime, std::string_view endTime) {
-  return services::SecondsToTime(services::TimeToSeconds(endTime) - services::TimeToSeconds(startTime));
+std::string DurationText(std::int64_t startedAt, std::int64_t endedAt) {
+  // A clock set back during the session gives no negative time; the field
+  // holds at most 99:59:59.
+  constexpr std::int64_t kLongest = 100 * 3600 - 1;
+  return services::SecondsToTime(static_cast<std::int32_t>(std::clamp<std::int64_t>(endedAt - startedAt, 0, kLongest)));
 }
 
 std::string AverageText(long long gradeSum, long long count) {

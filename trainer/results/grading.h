@@ -22,10 +22,10 @@ int GradeFor(int pointsEarned, int pointsPossible, const std::array<double, 6>& 
 std::string GradeDigit(int grade);
 std::string GradeText(int grade);
 
-// hh:mm:ss of the absolute difference of two times of day hh:mm:ss (a
-// session across midnight gives the difference of the two times, as the
-// clock shows them).
-std::string DurationText(std::string_view startTime, std::string_view endTime);
+// hh:mm:ss of the time between two moments (seconds since the epoch): the
+// real duration, across midnight and beyond a day too (24:00:01), at most
+// 99:59:59, never negative.
+std::string DurationText(std::int64_t startedAt, std::int64_t endedAt);
 
 // The grade average as the list and the statistics show it: sum / count
 // + 0.005 in single precision, its standard text, cut to 5 characters

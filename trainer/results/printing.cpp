@@ -28,8 +28,7 @@ constexpr int kLetterheadLines = 13;
 // Sends the printout, followed by the reset sequence on a laser printer.
 // False when the printer did not take all of it.
 bool SendPrintout(std::string text) {
-  if (services::IsLaserPrinter(Trainer().printerKind)) text += services::kLaserReset;
-  return services::SendRaw(Trainer().printerPort, text) == -1;
+  return services::SendPrintout(Trainer().printerPort, Trainer().printerKind, std::move(text));
 }
 
 }  // namespace
@@ -143,7 +142,7 @@ namespace {
 // A warning of the printouts at (row, col) over the screen of slot 5: the
 // tune, the text, a key, and the screen back.
 void ReportPrintFailure(std::string_view text, int row, int col) {
-  PlayNotes("L32O3EC");
+  PlayNotes(services::kPrinterWarningTune);
   PrintAt(text, row, col, 207);
   WaitAnyKey();
   RestoreScreen(5);

@@ -72,8 +72,8 @@ void HttpConnection<Stream>::Answer() {
     std::make_shared<TerminalSession<Stream>>(std::move(stream_), client_, host_)->Start(std::move(request_));
     return;
   }
-  if (request_.method() != http::verb::get)
-    return Send(http::status::method_not_allowed, "text/plain; charset=utf-8", "Nur GET.\n");
+  if (request_.method() != http::verb::get && request_.method() != http::verb::head)
+    return Send(http::status::method_not_allowed, "text/plain; charset=utf-8", "Nur GET und HEAD.\n");
   auto file = FindPageFile(target, site_.pageDir);
   if (!file) return Send(http::status::not_found, "text/plain; charset=utf-8", "Nicht gefunden.\n");
   // The page itself is fetched anew every time, so a changed server never
@@ -97,6 +97,8 @@ void HttpConnection<Stream>::Send(http::status status, const std::string& type, 
   response_->keep_alive(request_.keep_alive());
   response_->body() = std::move(body);
   response_->prepare_payload();
+  // HEAD is answered as GET, with the length of the body that GET sends.
+  if (request_.method() == http::verb::head) response_->body().clear();
   http::async_write(stream_, *response_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return;
     if (!self->response_->keep_alive()) {

@@ -12,6 +12,7 @@
 #include "account.h"
 #include "options.h"
 #include "server.h"
+#include "services/commandline.h"
 #include "services/installation.h"
 #include "tls.h"
 
@@ -19,20 +20,28 @@ namespace {
 
 std::filesystem::path ServerDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+const services::Usage kUsage = {
+    {"[--listen 127.0.0.1:8437] [--name NAME] [--zertifikat DATEI --schluessel DATEI | --ohne-tls] "
+     "[--benutzer NAME] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30]"},
+    "Bietet ein Programm der Suite (den Trainer) im Browser an, eine Sitzung je Verbindung, auf der\n"
+    "Installation im aktuellen Verzeichnis.  --leerlauf in Minuten.  Von root gestartet läuft der\n"
+    "Server als das Konto von --benutzer; außer auf 127.0.0.1 nur mit TLS (--zertifikat, --schluessel)\n"
+    "oder hinter einem Proxy mit TLS (--ohne-tls)."};
+
 int Refuse(const std::string& text) {
-  std::fprintf(stderr, "sapientron-web: %s\n", text.c_str());
+  std::fprintf(stderr, "%s: %s\n", services::CalledName().c_str(), text.c_str());
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = web::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto answered = services::AnswerHelpOrVersion(args, kUsage)) return *answered;
+  auto parsed = web::ParseOptions(args);
   if (!parsed.options) {
-    std::fprintf(stderr, "sapientron-web: %s\n", parsed.error.c_str());
-    std::fprintf(stderr,
-                 "Aufruf: sapientron-web [--listen 127.0.0.1:8437] [--name NAME] [--zertifikat DATEI --schluessel "
-                 "DATEI | --ohne-tls] [--benutzer NAME] [--programm sapi_5a] [--max-sitzungen 60] [--leerlauf 30]\n");
+    std::fprintf(stderr, "%s: %s\n", services::CalledName().c_str(), parsed.error.c_str());
+    std::fputs(services::UsageText(kUsage).c_str(), stderr);
     return 2;
   }
   const web::Options& options = *parsed.options;
@@ -70,7 +79,7 @@ int main(int argc, char** argv) {
   if (::access(".", R_OK | X_OK) != 0)
     return Refuse("Das Verzeichnis " + std::filesystem::read_symlink("/proc/self/cwd").string() +
                   " ist für das Konto des Servers nicht lesbar: " + std::strerror(errno));
-  if (!services::IsInstallation()) return services::RefuseOutsideInstallation("sapientron-web");
+  if (!services::IsInstallation()) return services::RefuseOutsideInstallation(services::CalledName());
   // A program name is looked up next to this server, as the programs look
   // up their child programs; a path is taken as it is.
   std::filesystem::path program = options.program;

@@ -8,6 +8,9 @@
 
 #include <cstring>
 
+#include "services/cp437.h"
+#include "services/errors.h"
+
 extern char** environ;
 
 namespace web {
@@ -81,8 +84,8 @@ void SignalProcessGroup(pid_t pid, int sig) {
 std::string DescribeExit(int status) {
   if (WIFEXITED(status)) return "Status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
-    const char* name = ::strsignal(WTERMSIG(status));
-    return "Signal " + std::to_string(WTERMSIG(status)) + " (" + (name ? name : "?") + ")";
+    return "Signal " + std::to_string(WTERMSIG(status)) + ", " +
+           services::Cp437ToUtf8(services::SignalText(WTERMSIG(status)));
   }
   return "Status ?";
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "httpconnection.h"
+#include "services/commandline.h"
+#include "services/cp437.h"
+#include "services/errors.h"
 
 namespace web {
 
@@ -35,7 +38,7 @@ bool Server::Listen() {
   beast::error_code ec;
   auto address = asio::ip::make_address(options_.host, ec);
   if (ec) {
-    std::fprintf(stderr, "sapientron-web: keine Adresse: %s\n", options_.host.c_str());
+    std::fprintf(stderr, "%s: keine Adresse: %s\n", services::CalledName().c_str(), options_.host.c_str());
     return false;
   }
   asio::ip::tcp::endpoint endpoint(address, options_.port);
@@ -44,8 +47,8 @@ bool Server::Listen() {
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    std::fprintf(stderr, "sapientron-web: %s:%u nicht verfügbar: %s\n", options_.host.c_str(), options_.port,
-                 ec.message().c_str());
+    std::fprintf(stderr, "%s: %s:%u nicht verfügbar: %s\n", services::CalledName().c_str(), options_.host.c_str(),
+                 options_.port, services::Cp437ToUtf8(services::SystemErrorText(ec.value())).c_str());
     return false;
   }
   site_.names.push_back(HostForm(address));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "ptyprocess.h"
+#include "services/strings.h"
 #include "sessionlog.h"
 
 namespace web {
@@ -32,8 +33,8 @@ constexpr std::size_t kOutputChunk = 16384;
 
 std::string IdleText(std::chrono::milliseconds limit) {
   long seconds = static_cast<long>(limit.count() / 1000);
-  if (seconds >= 60 && seconds % 60 == 0) return std::to_string(seconds / 60) + " Minuten";
-  return std::to_string(seconds) + " Sekunden";
+  if (seconds >= 60 && seconds % 60 == 0) return services::CountText(seconds / 60, "Minute", "Minuten");
+  return services::CountText(seconds, "Sekunde", "Sekunden");
 }
 
 // Why a read of the socket ended, for the log.
@@ -78,10 +79,13 @@ void TerminalSession<Stream>::OnAccepted(beast::error_code ec) {
   ReadSocket();
   WatchSocket();
   if (host_.Full()) {
-    LogLine(client_, "abgewiesen: alle " + std::to_string(host_.MaxSessions()) + " Plätze belegt");
+    const bool one = host_.MaxSessions() == 1;
+    LogLine(client_, one ? std::string("abgewiesen: der einzige Platz ist belegt")
+                         : "abgewiesen: alle " + std::to_string(host_.MaxSessions()) + " Plätze belegt");
     CloseSocket(websocket::close_code::try_again_later,
-                "Alle " + std::to_string(host_.MaxSessions()) +
-                    " Plätze sind belegt. Bitte später noch einmal versuchen.");
+                (one ? std::string("Der einzige Platz ist belegt.")
+                     : "Alle " + std::to_string(host_.MaxSessions()) + " Plätze sind belegt.") +
+                    " Bitte später noch einmal versuchen.");
     return;
   }
   StartProgram();

@@ -35,6 +35,31 @@ TEST(WebServer, ServesThePageAndNothingElse) {
     EXPECT_EQ(webtest::Get(server.Port(), target).first, 404) << target;
 }
 
+TEST(WebServer, HeadIsAnsweredAsGetWithoutTheBody) {
+  Installation dir;
+  ServerProcess server(dir.Path(), {"--programm", TestProgram()});
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  for (const auto& [target, status] : {std::pair<const char*, int>{"/", 200}, {"/xterm.js", 200}, {"/MASTER.DAX", 404}}) {
+    auto r = webtest::HeadThenGet(server.Port(), target);
+    EXPECT_EQ(r.headStatus, status) << target;
+    EXPECT_EQ(r.getStatus, status) << target;
+    EXPECT_FALSE(r.getBody.empty()) << target;
+    EXPECT_EQ(r.headLength, std::to_string(r.getBody.size())) << target;
+  }
+}
+
+// A port another program holds is named in German (the signal that ends a
+// session's program: ASessionWithoutKeysEndsAfterTheIdleTime).
+TEST(WebServer, AnAddressInUseIsNamedInGerman) {
+  Installation dir;
+  ServerProcess first(dir.Path(), {"--programm", TestProgram()});
+  ASSERT_NE(first.Port(), 0) << first.Log();
+  const std::string address = "127.0.0.1:" + std::to_string(first.Port());
+  ServerProcess second(dir.Path(), {"--programm", TestProgram(), "--listen", address});
+  EXPECT_EQ(second.Port(), 0);
+  EXPECT_TRUE(second.WaitForLog(address + " nicht verfügbar: Adresse wird schon verwendet")) << second.Log();
+}
+
 TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
   Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "umgebung"}});
@@ -162,7 +187,7 @@ TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
   // then it ends 3 seconds after the last one.
   ASSERT_TRUE(c.WaitForClose(6));
   EXPECT_EQ(c.CloseReason(), "Sitzung beendet: 3 Sekunden ohne Tastendruck.");
-  EXPECT_TRUE(server.WaitForLog("Sitzung beendet: Leerlauf, Signal 1")) << server.Log();
+  EXPECT_TRUE(server.WaitForLog("Sitzung beendet: Leerlauf, Signal 1, Verbindung beendet (SIGHUP)")) << server.Log();
 }
 
 TEST(WebServer, StoppingTheServerEndsEverySession) {

@@ -327,6 +327,36 @@ std::pair<int, std::string> Get(unsigned short port, const std::string& target) 
   return {r.status, r.body};
 }
 
+HeadAndGet HeadThenGet(unsigned short port, const std::string& target) {
+  HeadAndGet result;
+  asio::io_context io;
+  tcp::socket socket(io);
+  beast::error_code ec;
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return result;
+  beast::flat_buffer buffer;
+  http::request<http::empty_body> head(http::verb::head, target, 11);
+  head.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  http::write(socket, head, ec);
+  // The answer to HEAD has no body, whatever its Content-Length says.
+  http::response_parser<http::empty_body> headAnswer;
+  headAnswer.skip(true);
+  if (!ec) http::read(socket, buffer, headAnswer, ec);
+  if (ec) return result;
+  result.headStatus = static_cast<int>(headAnswer.get().result_int());
+  result.headLength = std::string(headAnswer.get()[http::field::content_length]);
+  // A body sent after all would be read as the start of the next answer.
+  http::request<http::empty_body> get(http::verb::get, target, 11);
+  get.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  http::write(socket, get, ec);
+  http::response<http::string_body> answer;
+  if (!ec) http::read(socket, buffer, answer, ec);
+  if (ec) return result;
+  result.getStatus = static_cast<int>(answer.result_int());
+  result.getBody = answer.body();
+  return result;
+}
+
 int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& host) {
   http::request<http::empty_body> req(http::verb::get, "/sitzung", 11);
   req.set(http::field::connection, "Upgrade");

@@ -113,6 +113,15 @@ Response Fetch(unsigned short port, const std::string& target, const std::string
 Response FetchTls(unsigned short port, const std::string& target);
 // The same: the status and the body.
 std::pair<int, std::string> Get(unsigned short port, const std::string& target);
+// HEAD of target, then GET of it on the same connection (0 where either
+// failed).
+struct HeadAndGet {
+  int headStatus = 0;
+  std::string headLength;  // its Content-Length
+  int getStatus = 0;
+  std::string getBody;
+};
+HeadAndGet HeadThenGet(unsigned short port, const std::string& target);
 
 // The HTTP status of a WebSocket handshake for /sitzung with this Origin
 // header (none when empty) and Host header (the listen address when

@@ -21,7 +21,7 @@ test('the page tells when all places are taken and when the program has ended', 
     const second = await browser.newPage();
     await second.goto(server.url);
     await h.waitInPage(second, () => window.sapientron.state.ended);
-    assert.equal(await notice(second), 'Alle 1 Plätze sind belegt. Bitte später noch einmal versuchen.');
+    assert.equal(await notice(second), 'Der einzige Platz ist belegt. Bitte später noch einmal versuchen.');
     assert.equal(await second.evaluate(() => document.getElementById('bildschirm').hidden), true);
 
     // A key ends the test program: its last screen stays, with the message.

@@ -1,4 +1,4 @@
-#include "services/handover.h"
+#include "console/handover.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +13,13 @@
 #include "services/files.h"
 #include "services/privileges.h"
 
-namespace services {
+namespace console {
 
 namespace {
 
 // Writes a message to the restored terminal (the console is gone by then).
 void TellOnTerminal(const std::string& cp437) {
-  std::string text = Cp437ToUtf8(cp437);
+  std::string text = services::Cp437ToUtf8(cp437);
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
 }
@@ -37,7 +37,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
 // program waits for it instead of being replaced.
 [[noreturn]] void HandOverScripted(const std::vector<std::string>& argv, const std::string& failureMessage,
                                    int failureStatus) {
-  auto* scripted = dynamic_cast<console::ScriptedBackend*>(&console::CurrentBackend());
+  auto* scripted = dynamic_cast<ScriptedBackend*>(&CurrentBackend());
   char state[] = "/tmp/sapientron-script-XXXXXX";
   int fd = scripted ? ::mkstemp(state) : -1;
   if (fd >= 0) {
@@ -49,14 +49,14 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
       fd = -1;
     }
   }
-  console::Finish();
+  Finish();
   if (fd < 0) {
     TellOnTerminal(failureMessage);
-    throw console::ProgramExit{failureStatus};
+    throw ProgramExit{failureStatus};
   }
   pid_t pid = ::fork();
   if (pid == 0) {
-    DropRaisedRights();
+    services::DropRaisedRights();
     ::setenv("SAPIENTRON_SCRIPT_STATE", state, 1);
     auto args = ArgumentVector(argv);
     ::execv(args[0], args.data());
@@ -69,42 +69,42 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
   ::unlink(state);
   if (pid < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
     TellOnTerminal(failureMessage);
-    throw console::ProgramExit{failureStatus};
+    throw ProgramExit{failureStatus};
   }
-  throw console::ProgramExit{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  throw ProgramExit{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
 }  // namespace
 
-std::string KonfigPath() { return console::SuiteProgramPath(kKonfigProgram); }
+std::string KonfigPath() { return SuiteProgramPath(kKonfigProgram); }
 
 void HandOver(const std::string& path, const std::vector<std::string>& args, const std::string& failureMessage,
               int failureStatus) {
-  CloseAllFiles();
+  services::CloseAllFiles();
   if (path.empty() || ::access(path.c_str(), X_OK) != 0) {
     // RunProgram gives the terminal back and then shows the message.
-    console::SetExitMessage(failureMessage);
-    throw console::ProgramExit{failureStatus};
+    SetExitMessage(failureMessage);
+    throw ProgramExit{failureStatus};
   }
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
-  bool scripted = console::HasBackend() && console::CurrentBackend().Scripted();
+  bool scripted = HasBackend() && CurrentBackend().Scripted();
   if (scripted && !::secure_getenv("SAPIENTRON_SCRIPT_STATE")) HandOverScripted(argv, failureMessage, failureStatus);
   // A scripted program started by another one leaves its script position in
   // the state file it was given; the successor reads it from there.
-  console::Finish();
+  Finish();
   // konfig gets raised rights only from its own set-id bits.
-  DropRaisedRights();
+  services::DropRaisedRights();
   auto cargs = ArgumentVector(argv);
   ::execv(cargs[0], cargs.data());
   TellOnTerminal(failureMessage);
-  throw console::ProgramExit{failureStatus};
+  throw ProgramExit{failureStatus};
 }
 
 void StartKonfig() {
   HandOver(KonfigPath(), {}, "KONFIG ist im Programmverzeichnis nicht vorhanden oder nicht startbar; "
                              "das Programm ist beendet."_cp,
-           console::kExitNormal);
+           kExitNormal);
 }
 
-}  // namespace services
+}  // namespace console

@@ -3,7 +3,7 @@
 //
 // Before the hand-over every file of the program is closed and the terminal
 // is given back; then konfig (found as every program of the suite is:
-// console::SuiteProgramPath) replaces the program, with no arguments.  Nothing is passed
+// SuiteProgramPath) replaces the program, with no arguments.  Nothing is passed
 // and nothing comes back.  When no konfig can be started there, the program
 // ends after its own work with a short message on the restored terminal
 // (exit status 0: the program's work is done).
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-namespace services {
+namespace console {
 
 // The name konfig is looked for by, without regard to case.
 inline constexpr const char* kKonfigProgram = "konfig";
 
 // Ends the program and starts konfig in its place; never returns (it ends
-// the program by console::ProgramExit or by replacing the process).
+// the program by ProgramExit or by replacing the process).
 [[noreturn]] void StartKonfig();
 
 // Ends the program and starts the program at path with the argument vector
@@ -34,4 +34,4 @@ inline constexpr const char* kKonfigProgram = "konfig";
 // The path of the executable konfig, or empty.
 std::string KonfigPath();
 
-}  // namespace services
+}  // namespace console
