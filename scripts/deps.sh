@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
           libsixel-bin strace dpkg-dev file lintian)
-# The web front end: Boost.Beast for its server, chromium and firefox-esr for
-# its browser tests, nginx and openssl for the test behind a reverse proxy.
-packages+=(libboost-dev chromium firefox-esr nginx openssl)
+# The web front end: Boost.Beast for its server and OpenSSL for its TLS,
+# chromium and firefox-esr for its browser tests, nginx for the test behind
+# a reverse proxy, openssl for the tests' certificates and systemd's
+# systemd-analyze for the check of its service unit.
+packages+=(libboost-dev libssl-dev chromium firefox-esr nginx openssl systemd)
 # The exam paper as PDF: cairo and pango to typeset it, the DejaVu fonts it
 # is set in (read back in its tests with poppler-utils).
 packages+=(libcairo2-dev libpango1.0-dev fonts-dejavu-core)

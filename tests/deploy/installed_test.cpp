@@ -96,6 +96,9 @@ TEST(BuildTree, SapientronNeuMakesInstallationsFromTheBuildsOwnData) {
 class InstalledSuite : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Open to every account, as /usr is: the web server reads its page
+    // and starts the trainer from here as the account it serves as.
+    fs::permissions(prefix_.Path(), fs::perms(0755));
     auto o = deploytest::InstallInto(prefix_.Path());
     ASSERT_EQ(o.status, 0) << o.out << o.err;
   }

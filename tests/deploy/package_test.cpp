@@ -52,6 +52,10 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   // The exam paper: cairo, pango and the faces it is set in.
   for (const char* package : {"libncursesw6", "libcairo2", "libpangocairo-1.0-0", "fonts-dejavu-core"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << package << ": " << depends.out;
+  // The browser front end speaks TLS through OpenSSL's libssl.
+  if (SAPIENTRON_WEB_INSTALLED) {
+    EXPECT_NE(depends.out.find("libssl3"), std::string::npos) << depends.out;
+  }
   std::istringstream list(depends.out);
   for (std::string item; std::getline(list, item, ',');) {
     std::istringstream words(item);
@@ -62,6 +66,7 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   }
 
   TempDir root;
+  fs::permissions(root.Path(), fs::perms(0755));  // as / is, for the web server's account
   fs::create_directories(root.File("var/lib/dpkg/info"));
   fs::create_directories(root.File("var/lib/dpkg/updates"));
   std::ofstream(root.File("var/lib/dpkg/status")).flush();
@@ -92,8 +97,15 @@ TEST(DebianPackage, InstallsIntoAScratchRootSitsAnExamAndIsRemovedWhole) {
   // The browser front end, when it was built with its page.
   for (const char* path : {"/usr/bin/sapientron-web", "/usr/lib/sapientron/sapientron-web",
                            "/usr/lib/sapientron/web/index.html", "/usr/lib/sapientron/web/xterm.js",
-                           "/usr/share/man/man1/sapientron-web.1.gz"})
+                           "/usr/share/man/man1/sapientron-web.1.gz", "/usr/lib/systemd/system/sapientron-web@.service",
+                           "/usr/share/doc/sapientron/examples/sapientron-web.conf"})
     EXPECT_EQ(fs::exists(root.Path() + path), SAPIENTRON_WEB_INSTALLED != 0) << path;
+  // Its service as systemd sees it in the unpacked package.
+  if (SAPIENTRON_WEB_INSTALLED && ::access("/usr/bin/systemd-analyze", X_OK) == 0) {
+    auto verified = Execute({"/usr/bin/systemd-analyze", "verify", "--man=no", "--recursive-errors=no",
+                             "--root=" + root.Path(), "sapientron-web@srv-sapientron-klasse7a.service"});
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+  }
 
   TempDir inst;
   auto made = deploytest::CreateInstallation(root.File("usr"), inst.Path(), {"--demo"});

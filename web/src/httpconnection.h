@@ -1,33 +1,46 @@
 // One HTTP connection: answers requests for the page's files and hands a
-// WebSocket upgrade of the page to a new terminal session.
+// WebSocket upgrade of the page to a new terminal session.  Over TLS its
+// handshake comes first; a client that speaks plain HTTP to it gets nothing.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "terminalsession.h"
 
 namespace web {
 
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+// What every connection of a server shares.
+struct Site {
+  std::string pageDir;             // the page's files
+  std::vector<std::string> names;  // the names a Host header may give
+  std::string pathPrefix;          // what everything is served below (--pfad), "" for the root
+};
+
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
-  // pathPrefix: the path everything is served below (--pfad), "" for the root.
-  HttpConnection(asio::ip::tcp::socket socket, const std::string& pageDir, const std::string& pathPrefix,
-                 SessionHost& host);
+  HttpConnection(Stream stream, std::string client, const Site& site, SessionHost& host);
   void Start();
 
  private:
   void Read();
   void Answer();
-  void Send(http::status status, const std::string& type, std::string body, const std::string& location = "");
+  void Send(http::status status, const std::string& type, std::string body, const std::string& caching = "no-cache",
+            const std::string& location = "");
 
-  beast::tcp_stream stream_;
-  const std::string& pageDir_;
-  const std::string& pathPrefix_;
-  SessionHost& host_;
+  Stream stream_;
   std::string client_;
+  const Site& site_;
+  SessionHost& host_;
   beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
   http::request<http::string_body> request_;
   std::shared_ptr<http::response<http::string_body>> response_;
 };
+
+extern template class HttpConnection<PlainStream>;
+extern template class HttpConnection<TlsStream>;
 
 }  // namespace web

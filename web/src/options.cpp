@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <boost/asio/ip/address.hpp>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -62,12 +64,43 @@ bool ParsePathPrefix(const std::string& text, std::string& out) {
   return true;
 }
 
+// A name as a Host header gives it: letters, digits, dots and hyphens, or
+// an IPv6 address in brackets.
+bool IsHostName(const std::string& name) {
+  if (name.empty() || name.size() > 253) return false;
+  if (name.front() == '[' && name.back() == ']') return true;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+  return true;
+}
+
+// What the options say together.
+std::string Contradiction(const Options& o) {
+  if (o.certificate.empty() != o.key.empty()) return "--zertifikat und --schluessel gehören zusammen";
+  if (o.Tls() && o.withoutTls) return "--ohne-tls widerspricht --zertifikat und --schluessel";
+  boost::system::error_code ec;
+  const auto address = boost::asio::ip::make_address(o.host, ec);
+  if (ec) return {};  // the listener names the address it cannot have
+  if (!address.is_loopback() && !o.Tls() && !o.withoutTls)
+    return "--listen " + o.host +
+           " ohne TLS: Namen und Passwörter gingen unverschlüsselt durchs Netz. --zertifikat DATEI --schluessel "
+           "DATEI angeben, oder --ohne-tls hinter einem Proxy, der TLS spricht";
+  if (address.is_unspecified() && o.names.empty())
+    return "--listen " + o.host + " braucht --name mit dem Namen oder der Adresse, unter der die Browser den Server "
+                                  "aufrufen";
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
+    if (name == "--ohne-tls") {
+      o.withoutTls = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return {std::nullopt, "Option ohne Wert oder unbekannt: " + name};
     const std::string& value = args[++i];
     long number = 0;
@@ -84,10 +117,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "--pfad") {
       if (!ParsePathPrefix(value, o.pathPrefix))
         return {std::nullopt, "--pfad erwartet einen Pfad wie /klasse7a (Buchstaben, Ziffern, - _ . ~), nicht " + value};
+    } else if (name == "--benutzer") {
+      if (value.empty()) return {std::nullopt, "--benutzer erwartet einen Kontonamen"};
+      o.account = value;
+    } else if (name == "--zertifikat" || name == "--schluessel") {
+      if (value.empty()) return {std::nullopt, name + " erwartet eine Datei"};
+      (name == "--zertifikat" ? o.certificate : o.key) = value;
+    } else if (name == "--name") {
+      if (!IsHostName(value)) return {std::nullopt, "--name erwartet einen Rechnernamen oder eine Adresse, nicht " + value};
+      o.names.push_back(value);
     } else {
       return {std::nullopt, "Unbekannte Option: " + name};
     }
   }
+  if (std::string error = Contradiction(o); !error.empty()) return {std::nullopt, error};
   return {o, ""};
 }
 

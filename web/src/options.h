@@ -15,6 +15,13 @@ struct Options {
   // The path the page and its WebSocket are served below ("/klasse7a"),
   // empty for the root: one address of a reverse proxy for each server.
   std::string pathPrefix;
+  std::string account;      // --benutzer: the account it serves as, when started by root
+  std::string certificate;  // --zertifikat and --schluessel: TLS with this
+  std::string key;          // certificate chain and private key (PEM)
+  bool withoutTls = false;  // --ohne-tls: plain HTTP beyond the loopback address
+  std::vector<std::string> names;  // --name: further names the Host header may give
+
+  bool Tls() const { return !certificate.empty(); }
 };
 
 struct ParsedOptions {
@@ -23,7 +30,11 @@ struct ParsedOptions {
 };
 
 // --listen HOST:PORT, --programm NAME, --max-sitzungen N, --leerlauf MINUTEN,
-// --pfad /PFAD.
+// --pfad /PFAD, --benutzer NAME, --zertifikat DATEI, --schluessel DATEI,
+// --ohne-tls, --name NAME (more than once).  Refuses plain HTTP on an
+// address other than a loopback one unless --ohne-tls says a proxy in front
+// speaks TLS, and an address for every interface without a --name (no
+// browser can name 0.0.0.0 in its Host header).
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 }  // namespace web

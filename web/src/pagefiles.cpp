@@ -19,6 +19,9 @@ constexpr Entry kFiles[] = {
     {"/xterm.css", "xterm.css", "text/css; charset=utf-8"},
     {"/addon-webgl.js", "addon-webgl.js", "text/javascript; charset=utf-8"},
     {"/addon-image.js", "addon-image.js", "text/javascript; charset=utf-8"},
+    {"/favicon.svg", "favicon.svg", "image/svg+xml"},
+    // Where a browser looks for the icon of a page that names none.
+    {"/favicon.ico", "favicon.svg", "image/svg+xml"},
 };
 
 }  // namespace

@@ -11,12 +11,26 @@
 
 namespace web {
 
-Server::Server(asio::io_context& io, const Options& options, std::vector<std::string> programArgv,
-               std::string pageDir)
+namespace {
+
+std::string Address(const asio::ip::tcp::socket& socket) {
+  beast::error_code ec;
+  auto remote = socket.remote_endpoint(ec);
+  if (ec) return "?";
+  return remote.address().to_string() + ":" + std::to_string(remote.port());
+}
+
+}  // namespace
+
+std::string HostForm(const asio::ip::address& address) {
+  return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+}
+
+Server::Server(asio::io_context& io, const Options& options, std::string pageDir, asio::ssl::context* tls)
     : io_(io),
       options_(options),
-      programArgv_(std::move(programArgv)),
-      pageDir_(std::move(pageDir)),
+      site_{std::move(pageDir), options.names, options.pathPrefix},
+      tls_(tls),
       acceptor_(io),
       children_(io, SIGCHLD) {}
 
@@ -37,6 +51,7 @@ bool Server::Listen() {
                  options_.port, services::Cp437ToUtf8(services::SystemErrorText(ec.value())).c_str());
     return false;
   }
+  site_.names.push_back(HostForm(address));
   WaitForChildren();
   Accept();
   return true;
@@ -45,12 +60,20 @@ bool Server::Listen() {
 void Server::Accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, asio::ip::tcp::socket socket) {
     if (stopping_) return;
-    if (!ec) std::make_shared<HttpConnection>(std::move(socket), pageDir_, options_.pathPrefix, *this)->Start();
+    if (!ec) {
+      const std::string client = Address(socket);
+      // Each key's answer is a small write that must go out at once, not
+      // wait for the acknowledgement of the previous one.
+      beast::error_code ignored;
+      socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+      if (tls_)
+        std::make_shared<HttpConnection<TlsStream>>(TlsStream(std::move(socket), *tls_), client, site_, *this)->Start();
+      else
+        std::make_shared<HttpConnection<PlainStream>>(PlainStream(std::move(socket)), client, site_, *this)->Start();
+    }
     Accept();
   });
 }
-
-void Server::Admit(pid_t pid, std::shared_ptr<TerminalSession> session) { sessions_[pid] = std::move(session); }
 
 std::chrono::milliseconds Server::IdleLimit() const {
   return std::chrono::milliseconds(static_cast<long long>(options_.idleMinutes * 60 * 1000));

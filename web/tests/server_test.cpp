@@ -16,10 +16,15 @@ using webtest::Client;
 using webtest::ServerProcess;
 
 std::string TestProgram() { return testsupport::BinDir() + "/web_testprogram"; }
+
+// The server serves an installation only: the small fixture one.
+struct Installation : testsupport::TempDir {
+  Installation() { testsupport::WriteFixtureInstallation(*this); }
+};
 std::string OwnOrigin(const ServerProcess& s) { return "http://127.0.0.1:" + std::to_string(s.Port()); }
 
 TEST(WebServer, ServesThePageAndNothingElse) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()});
   ASSERT_NE(server.Port(), 0) << server.Log();
   auto [status, body] = webtest::Get(server.Port(), "/");
@@ -31,7 +36,7 @@ TEST(WebServer, ServesThePageAndNothingElse) {
 }
 
 TEST(WebServer, HeadIsAnsweredAsGetWithoutTheBody) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()});
   ASSERT_NE(server.Port(), 0) << server.Log();
   for (const auto& [target, status] : {std::pair<const char*, int>{"/", 200}, {"/xterm.js", 200}, {"/MASTER.DAX", 404}}) {
@@ -46,7 +51,7 @@ TEST(WebServer, HeadIsAnsweredAsGetWithoutTheBody) {
 // A port another program holds is named in German (the signal that ends a
 // session's program: ASessionWithoutKeysEndsAfterTheIdleTime).
 TEST(WebServer, AnAddressInUseIsNamedInGerman) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess first(dir.Path(), {"--programm", TestProgram()});
   ASSERT_NE(first.Port(), 0) << first.Log();
   const std::string address = "127.0.0.1:" + std::to_string(first.Port());
@@ -56,7 +61,7 @@ TEST(WebServer, AnAddressInUseIsNamedInGerman) {
 }
 
 TEST(WebServer, BelowAPathPrefixServesThePageAndItsSessionThereOnly) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--pfad", "/klasse7a"},
                        {{"SAPIENTRON_WEB_TEST", "umgebung"}});
   ASSERT_NE(server.Port(), 0) << server.Log();
@@ -80,7 +85,7 @@ TEST(WebServer, BelowAPathPrefixServesThePageAndItsSessionThereOnly) {
 }
 
 TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "umgebung"}});
   ASSERT_NE(server.Port(), 0) << server.Log();
   for (const std::string origin : {"http://evil.example", "", "http://localhost:1"}) {
@@ -96,7 +101,7 @@ TEST(WebServer, OnlyThePagesOwnOriginOpensASession) {
 }
 
 TEST(WebServer, TheProgramRunsInAnUtf8TrueColourTerminalOf80x25InTheDirectory) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()},
                        {{"SAPIENTRON_WEB_TEST", "umgebung"}, {"TERM", "dumb"}, {"LANG", "C"}});
   Client c;
@@ -126,7 +131,7 @@ std::pair<pid_t, pid_t> Processes(const std::string& output) {
 }
 
 TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
-  testsupport::TempDir dir;
+  Installation dir;
   for (bool lost : {false, true}) {
     SCOPED_TRACE(lost ? "lost" : "closed");
     // The trainer ends at the hang-up, and so does the viewer it started.
@@ -168,7 +173,7 @@ TEST(WebServer, AClosedOrLostConnectionEndsTheProgramAndEverythingItStarted) {
 }
 
 TEST(WebServer, SessionsBeyondTheLimitAreRefusedWithAMessage) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--max-sitzungen", "2"},
                        {{"SAPIENTRON_WEB_TEST", "tasten"}});
   Client a, b, c;
@@ -190,7 +195,7 @@ TEST(WebServer, SessionsBeyondTheLimitAreRefusedWithAMessage) {
 }
 
 TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
-  testsupport::TempDir dir;
+  Installation dir;
   // 0.05 minutes: 3 seconds.
   ServerProcess server(dir.Path(), {"--programm", TestProgram(), "--leerlauf", "0.05"},
                        {{"SAPIENTRON_WEB_TEST", "tasten"}});
@@ -210,7 +215,7 @@ TEST(WebServer, ASessionWithoutKeysEndsAfterTheIdleTime) {
 }
 
 TEST(WebServer, StoppingTheServerEndsEverySession) {
-  testsupport::TempDir dir;
+  Installation dir;
   ServerProcess server(dir.Path(), {"--programm", TestProgram()}, {{"SAPIENTRON_WEB_TEST", "stur"}});
   Client c;
   ASSERT_TRUE(c.Connect(server.Port(), OwnOrigin(server))) << server.Log();

@@ -2,18 +2,23 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "support.h"
@@ -30,11 +35,32 @@ namespace {
 
 void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
+// In the child after fork: argv[0] (a path) with argv, or status 127.
+[[noreturn]] void Exec(std::vector<std::string> argv) {
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  ::execv(pointers[0], pointers.data());
+  ::_exit(127);
+}
+
 }  // namespace
+
+std::string ServerAccountOption() { return std::to_string(kServerAccount) + ":" + std::to_string(kServerAccount); }
+
+void GiveToServerAccount(const std::string& dir) {
+  namespace fs = std::filesystem;
+  ::lchown(dir.c_str(), kServerAccount, kServerAccount);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) ::lchown(e.path().c_str(), kServerAccount, kServerAccount);
+}
 
 ServerProcess::ServerProcess(const std::string& dir, std::vector<std::string> args,
                              const std::map<std::string, std::string>& env, const std::string& server) {
   static int counter = 0;
+  if (::geteuid() == 0 && std::find(args.begin(), args.end(), "--benutzer") == args.end()) {
+    args.insert(args.end(), {"--benutzer", ServerAccountOption()});
+    GiveToServerAccount(dir);
+  }
   logFile_ = "/tmp/sapientron-web-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log";
   args.insert(args.begin(), {server.empty() ? testsupport::BinDir() + "/sapientron-web" : server, "--listen", "127.0.0.1:0"});
   int out[2];
@@ -47,11 +73,7 @@ ServerProcess::ServerProcess(const std::string& dir, std::vector<std::string> ar
     ::close(out[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    Exec(args);
   }
   ::close(out[1]);
   // "SAPIENTRON im Browser: http://127.0.0.1:PORT/"
@@ -161,6 +183,12 @@ bool Client::Send(const std::string& bytes) {
   return done && !result;
 }
 
+bool Client::SendRaw(const std::string& bytes) {
+  beast::error_code ec;
+  asio::write(impl_->ws.next_layer(), asio::buffer(bytes), ec);
+  return !ec;
+}
+
 bool Client::WaitFor(const std::string& text, double seconds) {
   return impl_->RunUntil([&] { return output_.find(text) != std::string::npos || impl_->closed; }, seconds) &&
          output_.find(text) != std::string::npos;
@@ -180,28 +208,123 @@ void Client::Drop() {
   impl_->ws.next_layer().close(ignored);
 }
 
+Flooder::Flooder(unsigned short port, std::size_t size, std::size_t total)
+    : thread_([this, port, size, total] { Run(port, size, total); }) {}
+
+Flooder::~Flooder() {
+  stop_ = true;
+  if (const int fd = fd_; fd >= 0) ::shutdown(fd, SHUT_RDWR);  // out of a write the server does not take
+  thread_.join();
+}
+
+void Flooder::Run(unsigned short port, std::size_t size, std::size_t total) {
+  const std::string message(size, 'x');
+  while (!stop_ && sent_ < total) {
+    asio::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    beast::error_code ec;
+    ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+    if (ec) return;
+    fd_ = ws.next_layer().native_handle();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    ws.set_option(websocket::stream_base::decorator(
+        [host](websocket::request_type& req) { req.set(http::field::origin, "http://" + host); }));
+    ws.handshake(host, "/sitzung", ec);
+    if (!ec) ++connections_;
+    ws.binary(true);
+    while (!ec && !stop_ && sent_ < total) {
+      ws.write(asio::buffer(message), ec);
+      if (!ec) sent_ += size;
+    }
+    while (!ec && !stop_) Sleep(0.02);
+    fd_ = -1;
+  }
+}
+
+std::pair<int, std::string> RunServer(const std::string& dir, const std::vector<std::string>& args) {
+  testsupport::TempDir scratch;
+  const std::string errFile = scratch.File("stderr");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> argv = {testsupport::BinDir() + "/sapientron-web"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Exec(argv);
+  }
+  int status = 0;
+  for (double t = 0; t < 5; t += 0.05) {
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadPath(errFile)};
+    Sleep(0.05);
+  }
+  ::kill(pid, SIGKILL);  // it serves instead of refusing
+  ::waitpid(pid, &status, 0);
+  return {-1, testsupport::ReadPath(errFile)};
+}
+
 namespace {
 
-std::pair<int, std::string> Request(unsigned short port, http::request<http::empty_body>& req) {
-  asio::io_context io;
-  tcp::socket socket(io);
+// The request on a connected stream; stream.connect() connects it.
+template <class Stream, class Connect>
+Response Exchange(Stream& stream, Connect connect, unsigned short port, http::request<http::empty_body>& req,
+                  const std::string& host) {
   beast::error_code ec;
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
-  if (ec) return {0, ""};
-  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-  http::write(socket, req, ec);
+  connect(ec);
+  if (ec) return {};
+  req.set(http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port) : host);
+  http::write(stream, req, ec);
   beast::flat_buffer buffer;
   http::response<http::string_body> res;
-  http::read(socket, buffer, res, ec);
-  if (ec) return {0, ""};
-  return {static_cast<int>(res.result_int()), res.body()};
+  http::read(stream, buffer, res, ec);
+  if (ec) return {};
+  Response r{static_cast<int>(res.result_int()), res.body(), {}};
+  for (const auto& field : res) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.headers[name] = std::string(field.value());
+  }
+  return r;
+}
+
+tcp::endpoint Loopback(unsigned short port) { return {asio::ip::make_address("127.0.0.1"), port}; }
+
+Response Request(unsigned short port, http::request<http::empty_body>& req, const std::string& host) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  // A plain connection to a TLS port would wait for an answer that never
+  // comes.
+  struct timeval limit = {5, 0};
+  auto connect = [&](beast::error_code& ec) {
+    socket.connect(Loopback(port), ec);
+    if (!ec) ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  };
+  return Exchange(socket, connect, port, req, host);
 }
 
 }  // namespace
 
-std::pair<int, std::string> Get(unsigned short port, const std::string& target) {
+Response Fetch(unsigned short port, const std::string& target, const std::string& host) {
   http::request<http::empty_body> req(http::verb::get, target, 11);
-  return Request(port, req);
+  return Request(port, req, host);
+}
+
+Response FetchTls(unsigned short port, const std::string& target) {
+  asio::io_context io;
+  asio::ssl::context tls(asio::ssl::context::tls_client);
+  beast::ssl_stream<tcp::socket> stream(io, tls);
+  auto connect = [&](beast::error_code& ec) {
+    stream.next_layer().connect(Loopback(port), ec);
+    if (!ec) stream.handshake(asio::ssl::stream_base::client, ec);
+  };
+  http::request<http::empty_body> req(http::verb::get, target, 11);
+  return Exchange(stream, connect, port, req, "");
+}
+
+std::pair<int, std::string> Get(unsigned short port, const std::string& target) {
+  auto r = Fetch(port, target);
+  return {r.status, r.body};
 }
 
 HeadAndGet HeadThenGet(unsigned short port, const std::string& target) {
@@ -234,14 +357,14 @@ HeadAndGet HeadThenGet(unsigned short port, const std::string& target) {
   return result;
 }
 
-int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& path) {
+int UpgradeStatus(unsigned short port, const std::string& origin, const std::string& path, const std::string& host) {
   http::request<http::empty_body> req(http::verb::get, path, 11);
   req.set(http::field::connection, "Upgrade");
   req.set(http::field::upgrade, "websocket");
   req.set(http::field::sec_websocket_version, "13");
   req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
   if (!origin.empty()) req.set(http::field::origin, origin);
-  return Request(port, req).first;
+  return Request(port, req, host).status;
 }
 
 pid_t FirstChild(pid_t pid) {

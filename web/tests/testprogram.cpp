@@ -8,6 +8,8 @@
 //             when Alt was held;
 //   stur      ignores the hang-up, as does a child it starts, and prints
 //             both process ids; both wait forever;
+//   echo      writes back what it reads, as it reads it: a program whose
+//             output held up stops reading its keys;
 //   bild      asks the terminal for its device attributes and prints the
 //             answer ("Antwort ?62;4c"), then draws a red sixel picture of
 //             40 x 24 pixels at row 3, column 1, and waits forever.
@@ -83,6 +85,15 @@ int Keys() {
   }
 }
 
+int Echo() {
+  RawInput();
+  ::signal(SIGHUP, SIG_DFL);
+  char buf[256];
+  for (ssize_t n; (n = ::read(STDIN_FILENO, buf, sizeof buf)) > 0;)
+    if (::write(STDOUT_FILENO, buf, static_cast<std::size_t>(n)) != n) return 1;
+  return 0;
+}
+
 int Stubborn() {
   ::signal(SIGHUP, SIG_IGN);
   pid_t child = ::fork();
@@ -118,7 +129,8 @@ int main() {
   if (mode == "umgebung") return Environment();
   if (mode == "tasten") return Keys();
   if (mode == "stur") return Stubborn();
+  if (mode == "echo") return Echo();
   if (mode == "bild") return Picture();
-  std::fprintf(stderr, "SAPIENTRON_WEB_TEST: umgebung, tasten, stur oder bild\n");
+  std::fprintf(stderr, "SAPIENTRON_WEB_TEST: umgebung, tasten, echo, stur oder bild\n");
   return 2;
 }

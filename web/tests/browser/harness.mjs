@@ -47,8 +47,24 @@ export function resultLines(dir) {
   return r.stdout.split('\n').filter((l) => l !== '');
 }
 
-// sapientron-web in dir on a free port; log is its standard error so far.
+// The account a server of the tests serves as when they run as root, by
+// number (as serverharness.h); the installation is given to it.
+export const SERVER_ACCOUNT = 47300;
+
+function giveToServerAccount(dir) {
+  fs.lchownSync(dir, SERVER_ACCOUNT, SERVER_ACCOUNT);
+  for (const entry of fs.readdirSync(dir, { recursive: true })) {
+    fs.lchownSync(path.join(dir, entry), SERVER_ACCOUNT, SERVER_ACCOUNT);
+  }
+}
+
+// sapientron-web in dir on a free port; log is its standard error so far,
+// url the address it printed (http or https).
 export async function startServer(dir, args = [], env = {}) {
+  if (process.getuid && process.getuid() === 0 && !args.includes('--benutzer')) {
+    args = [...args, '--benutzer', `${SERVER_ACCOUNT}:${SERVER_ACCOUNT}`];
+    giveToServerAccount(dir);
+  }
   const proc = spawn(path.join(BIN, 'sapientron-web'), ['--listen', '127.0.0.1:0', ...args], {
     cwd: dir,
     env: { ...process.env, ...env },
@@ -62,7 +78,7 @@ export async function startServer(dir, args = [], env = {}) {
     proc.stdout.setEncoding('utf8');
     proc.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/(http:\/\/\S+)/);
+      const m = out.match(/(https?:\/\/\S+)/);
       if (m) resolve(m[1]);
     });
     proc.on('exit', (code) => reject(new Error(`sapientron-web ended with ${code}: ${server.log}`)));
@@ -105,8 +121,9 @@ async function startDisplay() {
 }
 
 // A fresh browser of the system with a private profile; certificates
-// of the test's own making are accepted when insecureCerts is set.
-export async function launchBrowser({ insecureCerts = false } = {}) {
+// of the test's own making are accepted when insecureCerts is set, and
+// chromium takes further command-line switches.
+export async function launchBrowser({ insecureCerts = false, chromiumArgs = [] } = {}) {
   const profile = tempDir(`sapientron-${BROWSER}-`);
   const common = { executablePath: browserPath(), userDataDir: profile, defaultViewport: { width: 1024, height: 640 },
     acceptInsecureCerts: insecureCerts };
@@ -128,7 +145,7 @@ export async function launchBrowser({ insecureCerts = false } = {}) {
     }
   } else {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'];
+      '--disable-component-update', '--disable-sync', ...chromiumArgs];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
     browser = await puppeteer.launch({ ...common, headless: false, args });
   }
@@ -219,13 +236,13 @@ export function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-// Runs body({ dir, server, browser }) with a server in a fresh directory
-// (the fixture installation unless fixture is false) and a browser, and
-// removes them all afterwards.
-export async function withServer({ fixture = true, args = [], env = {}, browsers = 1 }, body) {
-  const dir = fixture ? makeInstallation() : tempDir('sapientron-web-');
+// Runs body({ dir, server, browser }) with a server in a fresh fixture
+// installation and a browser (launched with browserOptions), and removes
+// them all afterwards.
+export async function withServer({ args = [], env = {}, browsers = 1, browserOptions = {} }, body) {
+  const dir = makeInstallation();
   const server = await startServer(dir, args, env);
-  const opened = await Promise.all(Array.from({ length: browsers }, () => launchBrowser()));
+  const opened = await Promise.all(Array.from({ length: browsers }, () => launchBrowser(browserOptions)));
   try {
     await body({ dir, server, browser: opened[0], browsers: opened });
   } finally {
