@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "bank/bankwriter.h"
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
 #include "bank/records.h"
@@ -13,8 +14,6 @@
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "tools/common/toolcommon.h"
-#include "tools/wandler/wandler.h"
 
 namespace exchange {
 
@@ -298,8 +297,8 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
     help.resize(count * bank::kHelpRecordSize);
   }
   while (help.size() < count * bank::kHelpRecordSize) help += bank::HelpBytes(bank::BlankHelp());
-  if (count + plan.records.size() > static_cast<std::size_t>(wandler::kMaxImportedRecords))
-    return refuse("Mehr als " + std::to_string(wandler::kMaxImportedRecords) +
+  if (count + plan.records.size() > static_cast<std::size_t>(bank::kMaxImportedRecords))
+    return refuse("Mehr als " + std::to_string(bank::kMaxImportedRecords) +
                   " Fragen - die Themenliste fasst sie nicht.");
   const int topicLines = topics.empty() ? 0 : bank::TopicLineCount(topics);
   if (topicLines + static_cast<int>(plan.topics.size()) > bank::kMaxTopics)
@@ -323,14 +322,14 @@ bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
   // import's names, then one swap of FRAGEN.DAX, HELP.DAX and THEMEN.DAX
   // that keeps FRAGEN.ALT / HELP.ALT.
   try {
-    tools::RequireWritableBank();
+    bank::RequireWritableBank();
   } catch (const services::FileError& e) {
     return refuse("Die Fragenbank darf nicht ersetzt werden: " + services::ErrorText(e.code));
   }
   const std::vector<bank::SwapFile> files =
       bank::BankSwapFiles(bank::kImportQuestionFile, bank::kImportHelpFile, bank::kImportTopicFile);
   bank::RemoveNewBankFiles(files);
-  switch (tools::WriteAndSwapBank(files, {questions, help, topics})) {
+  switch (bank::WriteAndSwapBank(files, {questions, help, topics})) {
     case bank::SwapResult::kDone:
       break;
     case bank::SwapResult::kUnchanged:

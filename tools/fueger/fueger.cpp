@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "bank/bankwriter.h"
 #include "bank/records.h"
 #include "console/console.h"
 #include "console/runtime.h"
@@ -164,8 +165,8 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  tools::RequireWritableBank();
-  if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
+  bank::RequireWritableBank();
+  if (bank::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
   PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);
