@@ -1,6 +1,10 @@
 #include "exchange/bankexport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "bank/numbers.h"
@@ -28,19 +32,40 @@ bool IsWordChar(unsigned char c) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// True when the text holds word as a whole word, without regard to case.
-bool NamesWord(const std::vector<std::string>& lines, std::string_view word) {
-  if (word.empty()) return false;
-  for (const std::string& line : lines) {
-    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
-      if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) continue;
-      std::size_t end = at + word.size();
-      if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < word.size() && same; ++i) same = Upper(line[at + i]) == Upper(word[i]);
-      if (same) return true;
+// True when line[at, at + word) is word as a whole word, without regard to
+// case.
+bool WordAt(std::string_view line, std::size_t at, std::string_view word) {
+  if (word.empty() || at + word.size() > line.size()) return false;
+  if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) return false;
+  const std::size_t end = at + word.size();
+  if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (Upper(line[at + i]) != Upper(word[i])) return false;
+  return true;
+}
+
+// True when the text names the picture as a file: "Bild NAME" or
+// "NAME.PCX", without regard to case.  The name as an ordinary word of the
+// text ("Dreieck" for DREIECK) is no such naming.
+bool NamesPictureFile(const std::vector<std::string>& lines, std::string_view name) {
+  if (name.empty()) return false;
+  for (const std::string& line : lines)
+    for (std::size_t at = 0; at + name.size() <= line.size(); ++at) {
+      if (!WordAt(line, at, name)) continue;
+      const std::size_t end = at + name.size();
+      if (end + 4 <= line.size() && line[end] == '.' && Upper(line[end + 1]) == 'P' && Upper(line[end + 2]) == 'C' &&
+          Upper(line[end + 3]) == 'X' && (end + 4 == line.size() || !IsWordChar(static_cast<unsigned char>(line[end + 4]))))
+        return true;
+      std::size_t before = at;
+      while (before > 0 && line[before - 1] == ' ') --before;
+      if (before < at && before >= 4 && WordAt(line, before - 4, "Bild")) return true;
     }
-  }
+  return false;
+}
+
+bool HasPictureKey(std::string_view line) {
+  for (std::size_t at = 0; at + 8 <= line.size(); ++at)
+    if (WordAt(line, at, "Taste") && line.substr(at + 5, 3) == " F3") return true;
   return false;
 }
 
@@ -96,7 +121,7 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
     // indented under its text (as the import wraps it).
     const std::size_t indent = line.find_first_not_of(' ');
     if (inChoice && indent != std::string::npos && indent >= static_cast<std::size_t>(kChoiceIndent)) {
-      choices.back() += " " + line.substr(indent);
+      choices.back().append(1, ' ').append(line, indent);
       continue;
     }
     inChoice = false;
@@ -106,6 +131,31 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
   }
   text = TrimmedLines(text);
   return !choices.empty() && static_cast<int>(choices.size()) == highestChoice;
+}
+
+// Up to bytes.size() bytes at offset: how many were read (fewer at the
+// end of the file), or -1 with the error code set.
+std::size_t ReadUpTo(int fd, std::string& bytes, std::size_t offset) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      services::SetErrorCode(services::CodeFromErrno(errno));
+      return static_cast<std::size_t>(-1);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+// Exactly bytes.size() bytes at offset.
+bool ReadAt(int fd, std::string& bytes, std::size_t offset) {
+  const std::size_t got = ReadUpTo(fd, bytes, offset);
+  if (got == bytes.size()) return true;
+  if (got != static_cast<std::size_t>(-1)) services::SetErrorCode(services::kInputPastEnd);
+  return false;
 }
 
 std::string NoteFor(int number, std::string_view what) {
@@ -179,6 +229,11 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
       q.text = text;
       q.choices = choices;
       q.rightChoice = digit[0] - '0';
+      // The import's true/false questions, and those written like them.
+      if (choices == std::vector<std::string>{"Richtig", "Falsch"}) {
+        q.kind = QuestionKind::kTrueFalse;
+        q.truth = q.rightChoice == 1;
+      }
     } else {
       q.kind = QuestionKind::kShortAnswer;
       q.answer = digit;
@@ -191,10 +246,12 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
     q.answer = n;
   } else {
     q.kind = QuestionKind::kShortAnswer;
-    q.answer = services::RemoveBlanks(question.solution);
+    const std::string& solution = question.solution;
+    const std::size_t from = solution.find_first_not_of(' ');
+    q.answer = from == std::string::npos ? std::string() : services::TrimRight(solution.substr(from));
   }
   for (const bank::PictureEntry& p : pictures)
-    if (!p.pictureName.empty() && NamesWord(lines, p.pictureName)) {
+    if (!p.pictureName.empty() && NamesPictureFile(lines, p.pictureName)) {
       q.picture = p.pictureName;
       break;
     }
@@ -219,64 +276,116 @@ std::string WildcardEscaped(std::string_view s) {
   return out;
 }
 
-ExportBank ReadBankForExport() {
-  ExportBank out;
-  std::optional<std::string> questions = services::ReadWholeFile(bank::kQuestionFile);
-  if (!questions) throw services::FileError{services::LastErrorCode()};
-  std::string help;
-  if (services::FileExists(bank::kHelpFile)) {
-    std::optional<std::string> read = services::ReadWholeFile(bank::kHelpFile);
-    if (!read) throw services::FileError{services::LastErrorCode()};
-    help = std::move(*read);
-  }
-  const int count = bank::RecordCount(static_cast<std::int64_t>(questions->size()), bank::kQuestionRecordSize);
-  std::vector<bank::TopicEntry> topics;
-  if (services::FileExists(bank::kTopicFile)) topics = bank::ReadTopics();
-  std::vector<bank::PictureEntry> pictures;
-  if (services::FileExists(bank::kPictureFile)) pictures = bank::ReadPictures();
-
-  // Record n at index n; a record the trainer cannot ask (no solution, or
-  // parameter 1, 2 or 3 zero) is left out, and the trainer stops at it
-  // with a message too.
-  std::vector<bank::QuestionRecord> records(static_cast<std::size_t>(count) + 1);
-  std::vector<bool> usable(static_cast<std::size_t>(count) + 1, false);
-  for (int n = 1; n <= count; ++n) {
-    const auto at = static_cast<std::size_t>(n);
-    records[at] = bank::QuestionFromBytes(
-        std::string_view(*questions).substr((at - 1) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
-    usable[at] = bank::PrepareQuestion(records[at]).usable;
-    if (!usable[at])
-      out.notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
-  }
-  auto question = [&](int n) {
-    const std::size_t h = static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize;
-    const auto e = h < help.size() ? bank::HelpFromBytes(std::string_view(help).substr(h, bank::kHelpRecordSize))
-                                   : bank::BlankHelp();
-    return MakeExportQuestion(n, records[static_cast<std::size_t>(n)], e, pictures, out.notes);
-  };
-
-  std::vector<bool> placed(static_cast<std::size_t>(count) + 1, false);
-  for (const bank::TopicEntry& t : topics) {
-    ExportTopic topic{t.topicTitle, {}};
-    for (int n = std::max<int>(1, t.firstQuestion); n <= t.lastQuestion && n <= count; ++n) {
-      placed[static_cast<std::size_t>(n)] = true;
-      if (usable[static_cast<std::size_t>(n)]) topic.questions.push_back(question(n));
+std::vector<std::string> WithoutPictureKey(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (!HasPictureKey(line)) {
+      out.push_back(line);
+      continue;
     }
-    if (t.lastQuestion > count)
-      out.notes.push_back("Themenbereich \"" + Utf8(t.topicTitle) + "\": Fragen über " + std::to_string(count) +
-                          " hinaus gibt es nicht");
-    if (!topic.questions.empty()) out.topics.push_back(std::move(topic));
+    const std::size_t key = line.find("Taste");
+    const std::size_t open = line.rfind('(', key);
+    const std::size_t close = line.find(')', key);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::string rest = WithoutTrailingBlanks(line.substr(0, open)) + line.substr(close + 1);
+    if (rest.find_first_not_of(' ') != std::string::npos) out.push_back(WithoutTrailingBlanks(rest));
   }
-  ExportTopic rest{kNoTopicTitle, {}};
-  for (int n = 1; n <= count; ++n)
-    if (!placed[static_cast<std::size_t>(n)] && usable[static_cast<std::size_t>(n)])
-      rest.questions.push_back(question(n));
-  if (!rest.questions.empty()) {
-    out.notes.push_back(std::to_string(rest.questions.size()) + " Fragen ohne Themenbereich stehen unter \"" +
-                        kNoTopicTitle + "\"");
-    out.topics.push_back(std::move(rest));
+  return TrimmedLines(out);
+}
+
+ExportReader::ExportReader() {
+  auto open = [](const char* name) {
+    const int fd = services::OpenForReading(name);
+    if (fd < 0) throw services::FileError{services::LastErrorCode()};
+    return fd;
+  };
+  questions_ = open(bank::kQuestionFile);
+  try {
+    if (services::FileExists(bank::kHelpFile)) help_ = open(bank::kHelpFile);
+    struct stat st {};
+    if (::fstat(questions_, &st) != 0) throw services::FileError{services::CodeFromErrno(errno)};
+    count_ = bank::RecordCount(static_cast<std::int64_t>(st.st_size), bank::kQuestionRecordSize);
+    if (services::FileExists(bank::kTopicFile)) topics_ = bank::ReadTopics();
+    if (services::FileExists(bank::kPictureFile)) pictures_ = bank::ReadPictures();
+    // A record the trainer cannot ask (no solution, or parameter 1, 2 or 3
+    // zero) is left out, and the trainer stops at it with a message too.
+    // The records are looked at a piece at a time.
+    usable_.assign(static_cast<std::size_t>(count_) + 1, false);
+    constexpr int kPiece = 256;
+    std::string piece;
+    for (int first = 1; first <= count_; first += kPiece) {
+      const int n = std::min(kPiece, count_ - first + 1);
+      piece.resize(static_cast<std::size_t>(n) * bank::kQuestionRecordSize);
+      if (!ReadAt(questions_, piece, static_cast<std::size_t>(first - 1) * bank::kQuestionRecordSize))
+        throw services::FileError{services::LastErrorCode()};
+      for (int k = 0; k < n; ++k) {
+        const auto record = bank::QuestionFromBytes(std::string_view(piece).substr(
+            static_cast<std::size_t>(k) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
+        usable_[static_cast<std::size_t>(first + k)] = bank::PrepareQuestion(record).usable;
+        if (!usable_[static_cast<std::size_t>(first + k)])
+          notes.push_back(
+              NoteFor(first + k, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
+      }
+    }
+  } catch (...) {
+    if (help_ >= 0) ::close(help_);
+    ::close(questions_);
+    throw;
   }
-  return out;
+}
+
+ExportReader::~ExportReader() {
+  if (help_ >= 0) ::close(help_);
+  ::close(questions_);
+}
+
+bool ExportReader::Record(int n, bank::QuestionRecord& question, bank::HelpRecord& help) {
+  std::string bytes(bank::kQuestionRecordSize, '\0');
+  if (!ReadAt(questions_, bytes, static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize)) return false;
+  question = bank::QuestionFromBytes(bytes);
+  help = bank::BlankHelp();
+  if (help_ < 0) return true;
+  // A help file shorter than the bank has blank explanations at its end.
+  bytes.assign(bank::kHelpRecordSize, '\0');
+  const std::size_t got = ReadUpTo(help_, bytes, static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize);
+  if (got == static_cast<std::size_t>(-1)) return false;
+  if (got == bytes.size()) help = bank::HelpFromBytes(bytes);
+  return true;
+}
+
+bool ExportReader::Visit(const std::function<bool(const std::string& title)>& topic,
+                         const std::function<bool(const ExportQuestion& q)>& question) {
+  std::vector<bool> placed(static_cast<std::size_t>(count_) + 1, false);
+  bank::QuestionRecord record;
+  bank::HelpRecord help;
+  auto range = [&](const std::string& title, int first, int last) {
+    bool opened = false;
+    for (int n = first; n <= last; ++n) {
+      if (!usable_[static_cast<std::size_t>(n)]) continue;
+      if (!opened && !topic(title)) return false;
+      opened = true;
+      if (!Record(n, record, help)) return false;
+      if (!question(MakeExportQuestion(n, record, help, pictures_, notes))) return false;
+    }
+    return true;
+  };
+  for (const bank::TopicEntry& t : topics_) {
+    const int first = std::max<int>(1, t.firstQuestion), last = std::min<int>(t.lastQuestion, count_);
+    for (int n = first; n <= last; ++n) placed[static_cast<std::size_t>(n)] = true;
+    if (!range(t.topicTitle, first, last)) return false;
+    if (t.lastQuestion > count_)
+      notes.push_back("Themenbereich \"" + Utf8(t.topicTitle) + "\": Fragen über " + std::to_string(count_) +
+                      " hinaus gibt es nicht");
+  }
+  int rest = 0;
+  for (int n = 1; n <= count_; ++n) {
+    if (placed[static_cast<std::size_t>(n)] || !usable_[static_cast<std::size_t>(n)]) continue;
+    if (rest++ == 0 && !topic(kNoTopicTitle)) return false;
+    if (!Record(n, record, help) || !question(MakeExportQuestion(n, record, help, pictures_, notes))) return false;
+  }
+  if (rest > 0)
+    notes.push_back(std::to_string(rest) + " Fragen ohne Themenbereich stehen unter \"" + kNoTopicTitle + "\"");
+  return true;
 }
 
 }  // namespace exchange

@@ -31,23 +31,35 @@ std::string Answer(int fraction, std::string_view textElement, std::string_view 
          "    </answer>\n";
 }
 
-void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view tolerance,
-                   const std::map<std::string, std::string>& pictures) {
+}  // namespace
+
+void AppendMoodleQuestion(std::string& out, const ExportQuestion& q, const MoodleOptions& options,
+                          std::string_view png) {
   const char* type = q.kind == QuestionKind::kChoice      ? "multichoice"
+                     : q.kind == QuestionKind::kTrueFalse ? "truefalse"
                      : q.kind == QuestionKind::kNumerical ? "numerical"
                                                           : "shortanswer";
-  out += "  <question type=\"" + std::string(type) + "\">\n";
-  out += "    <name>\n      <text>" + XmlEscape(Utf8(q.name)) + "</text>\n    </name>\n";
-  std::string html = Preformatted(q.text), file;
-  if (auto png = pictures.find(q.picture); !q.picture.empty() && png != pictures.end()) {
+  out += "  <question type=\"";
+  out += type;
+  out += "\">\n    <name>\n      <text>";
+  out += XmlEscape(Utf8(q.name));
+  out += "</text>\n    </name>\n";
+  std::string html, file;
+  if (!q.picture.empty() && !png.empty()) {
+    // The picture is beside the text: the key that shows it in the
+    // trainer means nothing there.
+    html = Preformatted(WithoutPictureKey(q.text));
     const std::string fileName = XmlEscape(Utf8(q.picture)) + ".png";
     html += "<p><img src=\"@@PLUGINFILE@@/" + fileName + "\" alt=\"" + XmlEscape(Utf8(q.picture)) + "\" /></p>";
-    file = "      <file name=\"" + fileName + "\" path=\"/\" encoding=\"base64\">" + Base64(png->second) + "</file>\n";
+    file = "      <file name=\"" + fileName + "\" path=\"/\" encoding=\"base64\">" + Base64(png) + "</file>\n";
+  } else {
+    html = Preformatted(q.text);
   }
   out += HtmlElement("questiontext", html, file);
   out += HtmlElement("generalfeedback", Preformatted(q.explanation));
-  out += "    <defaultgrade>" + std::to_string(q.points) + "</defaultgrade>\n";
-  out += "    <penalty>0.3333333</penalty>\n    <hidden>0</hidden>\n";
+  out += "    <defaultgrade>";
+  out += std::to_string(q.points);
+  out += "</defaultgrade>\n    <penalty>0.3333333</penalty>\n    <hidden>0</hidden>\n";
   switch (q.kind) {
     case QuestionKind::kChoice:
       // The choices keep their numbers: explanations refer to them.
@@ -60,22 +72,24 @@ void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view t
         out += Answer(static_cast<int>(i) + 1 == q.rightChoice ? 100 : 0, XmlEscape(XmlEscape(Utf8(q.choices[i]))),
                       "html");
       break;
+    case QuestionKind::kTrueFalse:
+      out += Answer(q.truth ? 100 : 0, "true", "moodle_auto_format");
+      out += Answer(q.truth ? 0 : 100, "false", "moodle_auto_format");
+      break;
     case QuestionKind::kNumerical:
-      out +=
-          Answer(100, q.answer, "moodle_auto_format", "      <tolerance>" + std::string(tolerance) + "</tolerance>\n");
+      out += Answer(100, q.answer, "moodle_auto_format",
+                    "      <tolerance>" + options.tolerance + "</tolerance>\n");
       out +=
           "    <unitgradingtype>0</unitgradingtype>\n    <unitpenalty>0.1000000</unitpenalty>\n"
           "    <showunits>3</showunits>\n    <unitsleft>0</unitsleft>\n";
       break;
     case QuestionKind::kShortAnswer:
-      out += "    <usecase>0</usecase>\n";
+      out += options.caseMatters ? "    <usecase>1</usecase>\n" : "    <usecase>0</usecase>\n";
       out += Answer(100, XmlEscape(WildcardEscaped(Utf8(q.answer))), "moodle_auto_format");
       break;
   }
   out += "  </question>\n";
 }
-
-}  // namespace
 
 std::string XmlEscape(std::string_view utf8) {
   std::string out;
@@ -104,16 +118,17 @@ std::string XmlEscape(std::string_view utf8) {
   return out;
 }
 
-std::string MoodleDocument(const ExportBank& bank, std::string_view tolerance,
-                           const std::map<std::string, std::string>& pictures) {
-  std::string out(kMoodleMark);
+void AppendMoodleHead(std::string& out) {
+  out += kMoodleMark;
   out += "<quiz>\n";
-  for (const ExportTopic& topic : bank.topics) {
-    out += "  <question type=\"category\">\n    <category>\n      <text>" + XmlEscape(CategoryPath(topic.title)) +
-           "</text>\n    </category>\n  </question>\n";
-    for (const ExportQuestion& q : topic.questions) WriteQuestion(out, q, tolerance, pictures);
-  }
-  return out + "</quiz>\n";
 }
+
+void AppendMoodleCategory(std::string& out, std::string_view cp437Title) {
+  out += "  <question type=\"category\">\n    <category>\n      <text>";
+  out += XmlEscape(CategoryPath(cp437Title));
+  out += "</text>\n    </category>\n  </question>\n";
+}
+
+void AppendMoodleEnd(std::string& out) { out += "</quiz>\n"; }
 
 }  // namespace exchange

@@ -3,12 +3,16 @@
 # when they are missing.  As root it installs them with apt-get; otherwise
 # it names the missing ones (install them with sudo) and fails.  Then the
 # npm packages of the web front end (its terminal widget and the browser
-# tests' driver) go into web/node_modules, from web/package-lock.json.
+# tests' driver) go into web/node_modules, from web/package-lock.json, and
+# the exchange tests' independent GIFT reader into
+# tests/exchange/giftreader/node_modules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
           python3 locales xterm xvfb cups-daemon cups-client cups-filters poppler-utils util-linux xfonts-base xdotool
           libsixel-bin strace dpkg-dev file)
+# The exchange: libxml2 reads Moodle XML.
+packages+=(libxml2-dev)
 # The web front end: Boost.Beast for its server, chromium for its browser tests.
 packages+=(libboost-dev chromium)
 missing=()
@@ -30,4 +34,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+giftreader=tests/exchange/giftreader
+if [ ! -f $giftreader/node_modules/.package-lock.json ] || [ $giftreader/package-lock.json -nt $giftreader/node_modules/.package-lock.json ]; then
+  (cd $giftreader && npm ci --no-audit --no-fund --loglevel=error)
 fi

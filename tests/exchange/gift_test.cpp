@@ -219,9 +219,10 @@ class GiftImport : public testsupport::InProgramDir {
   }
   const bank::BankRecord kExisting = Record({"Vorhandene Frage"}, "1", "5", "1", "ALT", "", {"Hilfe"});
   void WriteStartingBank() { exchangetest::WriteBank(dir_, {kExisting}, "1   1    Bestand\r\n"); }
-  exchangetest::Run Import(const std::string& gift) {
+  // The choices in the file's order unless told otherwise.
+  exchangetest::Run Import(const std::string& gift, const std::string& order = "--reihenfolge=behalten") {
     dir_.Write("IN.GIFT", gift);
-    return Austausch({"import", "in.gift"});
+    return Austausch({"import", "in.gift", order});
   }
 };
 
@@ -300,7 +301,6 @@ TEST_F(GiftImport, KindsTheBankDoesNotKnowAreReportedAndSkipped) {
   const std::pair<const char*, const char*> cases[] = {
       {"Ungefähr? {#2.5:0.5}", "Zahl mit Toleranz"},
       {"Zwischen? {#1..5}", "Zahlenbereich"},
-      {"Schreibweisen? {=Paris =paris}", "mehreren richtigen"},
       {"Paare? {=a -> 1 =b -> 2}", "Zuordnung"},
       {"Erzählen Sie. {}", "Aufsatz"},
       {"Nur ein Text ohne Antworten.", "Beschreibung"},
@@ -340,7 +340,8 @@ TEST_F(GiftImport, AQuestionTheBankCannotHoldRefusesTheWholeImport) {
       {"Viele? {=1 ~2 ~3 ~4 ~5 ~6 ~7 ~8 ~9 ~10}", "10 Antworten", "Zeile 3"},
       {"Leer? {=ja ~ ~nein}", "Antwort 2 ist leer", "Zeile 3"},
       {"Hilfe? {=a ####" + sixteenLines + "}", "Erläuterung: 16 Zeilen", "Zeile 3"},
-      {"$CATEGORY: $course$/top/" + std::string(28, 'K') + "\n\nKategorie? {=a}", "Kategorie", "Zeile 5"},
+      {"$CATEGORY: $course$/top/Fragen, \"alt\"\n\nKategorie? {=a}", "Kategorie \"Fragen, \"alt\"\" passt nicht",
+       "Zeile 3"},
   };
   const auto before = exchangetest::Snapshot(dir_);
   for (const auto& [question, why, line] : cases) {
@@ -348,7 +349,7 @@ TEST_F(GiftImport, AQuestionTheBankCannotHoldRefusesTheWholeImport) {
     const std::string gift = "Gut? {=ja}\n\n" + question + "\n";
     dir_.Write("IN.GIFT", gift);
     const auto withInput = exchangetest::Snapshot(dir_);
-    exchangetest::Run run = Austausch({"import", "in.gift"});
+    exchangetest::Run run = Austausch({"import", "in.gift", "--reihenfolge=behalten"});
     EXPECT_EQ(run.status, 1) << question;
     EXPECT_NE(run.report.find("abgelehnt - "), std::string::npos) << run.report;
     EXPECT_NE(run.report.find(why), std::string::npos) << question << "\n" << run.report;
