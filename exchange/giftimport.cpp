@@ -346,23 +346,20 @@ bool BankImport::Add(GiftQuestion q) {
     }
     auto same = std::find_if(topics_.begin(), topics_.end(), [&](const Topic& t) { return t.title == title; });
     if (same == topics_.end()) {
-      topics_.push_back({title, {}, {}, 0});
+      topics_.push_back({title, {}});
       topicLines_.push_back(where);
       same = topics_.end() - 1;
     }
     known = topicOf_.emplace(q.category, static_cast<std::size_t>(same - topics_.begin())).first;
   }
-  Topic& t = topics_[known->second];
-  t.questions += bank::QuestionBytes(b.record.question);
-  t.help += bank::HelpBytes(b.record.help);
-  ++t.count;
+  topics_[known->second].records.push_back(bank::QuestionBytes(b.record.question) + bank::HelpBytes(b.record.help));
   ++taken_;
   return true;
 }
 
 bool BankImport::Finish(std::vector<std::string>& report) {
   report = std::move(report_);
-  if (unreported_ > 0) report.push_back("... und " + std::to_string(unreported_) + " weitere Meldungen dieser Art.");
+  if (unreported_ > 0) report.push_back("... und " + std::to_string(unreported_) + " weitere Meldungen, hier nicht einzeln aufgeführt.");
   auto refuse = [&](const std::string& why) {
     report.push_back(why);
     report.push_back("Die Fragenbank bleibt unverändert.");
@@ -472,13 +469,16 @@ bool BankImport::PutInPlace(std::vector<std::string>& report) {
   if (!topics.empty() && topics.back() != '\n') topics += "\r\n";
   int first = count + 1;
   for (Topic& t : topics_) {
-    if (!writer.Append(0, t.questions) || !writer.Append(1, t.help)) return unwritten();
-    topics += *bank::TopicLine(first + t.count - 1, first, t.title) + "\r\n";
+    for (const std::string& r : t.records)
+      if (!writer.Append(0, std::string_view(r).substr(0, bank::kQuestionRecordSize)) ||
+          !writer.Append(1, std::string_view(r).substr(bank::kQuestionRecordSize)))
+        return unwritten();
+    const int count = static_cast<int>(t.records.size());
+    topics += *bank::TopicLine(first + count - 1, first, t.title) + "\r\n";
     report.push_back("Themenbereich \"" + Utf8(t.title) + "\": Fragen " + std::to_string(first) + " bis " +
-                     std::to_string(first + t.count - 1));
-    first += t.count;
-    std::string().swap(t.questions);
-    std::string().swap(t.help);
+                     std::to_string(first + count - 1));
+    first += count;
+    std::vector<std::string>().swap(t.records);
   }
   if (!writer.Append(2, topics)) return unwritten();
   switch (writer.SyncAndSwap()) {

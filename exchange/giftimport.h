@@ -60,8 +60,9 @@ class BankImport {
  private:
   struct Topic {
     std::string title;  // CP437
-    std::string questions, help;  // the records' bytes
-    int count = 0;
+    // The bytes of each record, its question and then its explanation: one
+    // piece per record, so that a growing topic never copies the others.
+    std::vector<std::string> records;
   };
   bool PutInPlace(std::vector<std::string>& report);
   std::string kind_;

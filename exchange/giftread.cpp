@@ -237,6 +237,22 @@ void ParseNumerical(const Marked& block, GiftQuestion& q) {
   q.answer = number;
 }
 
+// A matching question: right answers only ("="), each a pair "a -> b".
+// A "->" in the text of a choice is text.
+bool Matching(const Marked& block) {
+  if (block.Find('~') != std::string::npos || !block.Is(0, '=')) return false;
+  bool arrow = false;
+  for (std::size_t i = 0; i <= block.s.size(); ++i) {
+    if (i == block.s.size() || (i > 0 && block.Is(i, '='))) {
+      if (!arrow) return false;
+      arrow = false;
+      continue;
+    }
+    if (block.Is(i, '-') && block.Is(i + 1, '>')) arrow = true;
+  }
+  return true;
+}
+
 void ParseQuestion(const Marked& whole, GiftQuestion& q) {
   Marked m = Trimmed(whole);
   if (m.Is(0, ':') && m.Is(1, ':')) {
@@ -274,8 +290,7 @@ void ParseQuestion(const Marked& whole, GiftQuestion& q) {
   block = Trimmed(block);
   if (block.s.empty()) return Other(q, "Aufsatz (keine Antworten)");
   if (block.Is(0, '#')) return ParseNumerical(block, q);
-  for (std::size_t i = 0; i + 1 < block.s.size(); ++i)
-    if (block.Is(i, '-') && block.Is(i + 1, '>')) return Other(q, "Zuordnung");
+  if (Matching(block)) return Other(q, "Zuordnung");
   std::string word = block.s.substr(0, block.Find('#') == std::string::npos ? block.s.size() : block.Find('#'));
   word = TrimmedText(word);
   for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

@@ -80,8 +80,15 @@ std::string PlainFromHtml(std::string_view html) {
       continue;
     }
     if (html[i] != '<') {
-      out += html[i] == '\n' && pre == 0 ? ' ' : html[i];
-      ++i;
+      const char c = html[i++];
+      if (pre > 0) {
+        out += c;
+        continue;
+      }
+      // Blanks at the start of a line are the source's layout, not text.
+      const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+      if (blank && (out.empty() || out.back() == '\n')) continue;
+      out += blank ? ' ' : c;
       continue;
     }
     std::size_t end = html.find('>', i);
@@ -89,8 +96,11 @@ std::string PlainFromHtml(std::string_view html) {
     bool closing = false;
     const std::string name = TagName(html, i, end, closing);
     if (name == "pre") pre = std::max(0, pre + (closing ? -1 : 1));
-    if (name == "br" || (closing && std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks)))
+    if (name == "br" || (closing && std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks))) {
+      if (pre == 0)
+        while (!out.empty() && out.back() == ' ') out.pop_back();
       out += '\n';
+    }
     i = end + 1;
   }
   std::string text = DecodeEntities(out);

@@ -5,7 +5,7 @@
 # npm packages of the web front end (its terminal widget and the browser
 # tests' driver) go into web/node_modules, from web/package-lock.json, and
 # the exchange tests' independent GIFT reader into
-# tests/exchange/giftreader/node_modules.
+# tests/exchange/readers/node_modules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libpng-dev tmux imagemagick netpbm libxml2-utils
@@ -35,7 +35,7 @@ fi
 if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-giftreader=tests/exchange/giftreader
-if [ ! -f $giftreader/node_modules/.package-lock.json ] || [ $giftreader/package-lock.json -nt $giftreader/node_modules/.package-lock.json ]; then
-  (cd $giftreader && npm ci --no-audit --no-fund --loglevel=error)
+readers=tests/exchange/readers
+if [ ! -f $readers/node_modules/.package-lock.json ] || [ $readers/package-lock.json -nt $readers/node_modules/.package-lock.json ]; then
+  (cd $readers && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -20,47 +20,9 @@ using exchangetest::Austausch;
 using exchangetest::Record;
 using testsupport::TempDir;
 
-std::string Rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A question as a reader of the screen sees it: the text lines and the
-// choice texts apart (a choice line is blanks, a digit, ")" and the text;
-// lines indented under it continue it), blanks at the ends dropped.
-struct Fields {
-  std::vector<std::string> text, choices, help;
-  std::string solution, questionLines, answerLength, highestChoice;
-  int points = 0;
-};
-
-Fields FieldsOf(const bank::BankRecord& r) {
-  static const std::regex kChoice(R"(^ *[1-9]\) +(.*)$)");
-  Fields f;
-  bool inChoice = false;
-  for (const std::string& raw : r.question.textLines) {
-    std::string line = Rtrim(raw);
-    std::smatch m;
-    if (std::regex_match(line, m, kChoice)) {
-      f.choices.push_back(m[1]);
-      inChoice = true;
-    } else if (inChoice && line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos) {
-      f.choices.back() += " " + line.substr(line.find_first_not_of(' '));
-    } else {
-      inChoice = false;
-      f.text.push_back(line);
-    }
-  }
-  while (!f.text.empty() && f.text.back().empty()) f.text.pop_back();
-  for (const std::string& raw : r.help.helpLines) f.help.push_back(Rtrim(raw));
-  while (!f.help.empty() && f.help.back().empty()) f.help.pop_back();
-  f.solution = Rtrim(r.question.solution);
-  f.questionLines = Rtrim(r.question.questionLines);
-  f.answerLength = Rtrim(r.question.answerLength);
-  f.highestChoice = Rtrim(r.question.highestChoice);
-  f.points = bank::QuestionPoints(r.question.points);
-  return f;
-}
+using exchangetest::Fields;
+using exchangetest::FieldsOf;
+using exchangetest::Rtrim;
 
 void ExpectSameFields(const bank::BankRecord& was, const bank::BankRecord& is, int number) {
   const Fields a = FieldsOf(was), b = FieldsOf(is);
