@@ -112,7 +112,7 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
     std::string choice;
     if (ParseChoiceLine(line, n, choice)) {
       if (afterChoices || n != expected) return false;
-      choices.push_back(choice);
+      choices.push_back(std::move(choice));
       ++expected;
       inChoice = true;
       continue;
@@ -129,7 +129,8 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
     if (!choices.empty()) afterChoices = true;
     text.push_back(line);
   }
-  text = TrimmedLines(text);
+  // The lines come without trailing blanks: only empty lines at the end go.
+  while (!text.empty() && text.back().empty()) text.pop_back();
   return !choices.empty() && static_cast<int>(choices.size()) == highestChoice;
 }
 
@@ -156,6 +157,48 @@ bool ReadAt(int fd, std::string& bytes, std::size_t offset) {
   if (got == bytes.size()) return true;
   if (got != static_cast<std::size_t>(-1)) services::SetErrorCode(services::kInputPastEnd);
   return false;
+}
+
+// A field of a record's bytes, blank where the record is short.
+std::string Field(std::string_view bytes, std::size_t offset, std::size_t width) {
+  std::string field(width, ' ');
+  if (offset < bytes.size()) field.replace(0, std::min(width, bytes.size() - offset), bytes.substr(offset, width));
+  return field;
+}
+
+// A record with only the parameters of the bytes (its text lines empty):
+// what PrepareQuestion looks at.
+bank::QuestionRecord ParametersOf(std::string_view questionBytes) {
+  bank::QuestionRecord question;
+  std::size_t at = bank::kParameterOffset;
+  std::string* parameters[5] = {&question.questionLines, &question.answerLength, &question.highestChoice,
+                                &question.solution, &question.points};
+  for (std::size_t p = 0; p < 5; ++p) {
+    *parameters[p] = Field(questionBytes, at, static_cast<std::size_t>(bank::kParameterWidths[p]));
+    at += static_cast<std::size_t>(bank::kParameterWidths[p]);
+  }
+  return question;
+}
+
+// The count lines of width of a record's bytes, without trailing blanks,
+// trailing empty lines dropped.
+std::vector<std::string> LinesOf(std::string_view bytes, int count, int width) {
+  // Most lines of a record are blank: they are recognised whole.
+  static const std::string kBlank(static_cast<std::size_t>(std::max(bank::kTextLineWidth, bank::kHelpLineWidth)), ' ');
+  std::string_view lines[bank::kTextLineCount > bank::kHelpLineCount ? bank::kTextLineCount : bank::kHelpLineCount];
+  int used = 0;
+  for (int k = 0; k < count; ++k) {
+    const std::size_t from = static_cast<std::size_t>(k * width);
+    std::string_view line = from < bytes.size() ? bytes.substr(from, static_cast<std::size_t>(width)) : "";
+    if (line.compare(0, line.size(), kBlank, 0, line.size()) == 0) {
+      lines[k] = {};
+      continue;
+    }
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines[k] = line;
+    used = k + 1;
+  }
+  return std::vector<std::string>(lines, lines + used);
 }
 
 std::string NoteFor(int number, std::string_view what) {
@@ -205,20 +248,20 @@ std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& question, const bank::HelpRecord& help,
+ExportQuestion MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
+                                  const bank::QuestionRecord& question, const bank::PreparedQuestion& prepared,
                                   const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes) {
   ExportQuestion q;
   q.number = number;
-  const std::vector<std::string> lines =
-      TrimmedLines(std::vector<std::string>(question.textLines.begin(), question.textLines.end()));
+  // The lines are cut from the bytes: a large export makes no record.
+  std::vector<std::string> lines = LinesOf(questionBytes, bank::kTextLineCount, bank::kTextLineWidth);
   q.name = QuestionName(number, lines);
   q.points = bank::QuestionPoints(question.points);
-  q.explanation = TrimmedLines(std::vector<std::string>(help.helpLines.begin(), help.helpLines.end()));
+  q.explanation = LinesOf(helpBytes, bank::kHelpLineCount, bank::kHelpLineWidth);
   q.questionLines = services::RemoveBlanks(question.questionLines);
   q.answerLength = services::RemoveBlanks(question.answerLength);
   q.highestChoice = services::RemoveBlanks(question.highestChoice);
-  const bank::PreparedQuestion prepared = bank::PrepareQuestion(question);
-  q.text = lines;
+  bool choice = false;
   if (prepared.answerLength <= 1 && !prepared.decimalSeparator) {
     const std::string& digit = prepared.solution;
     const bool oneDigit = digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9';
@@ -226,11 +269,12 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
     if (oneDigit && digit[0] - '0' <= prepared.highestChoice &&
         SplitChoices(lines, prepared.highestChoice, text, choices)) {
       q.kind = QuestionKind::kChoice;
-      q.text = text;
-      q.choices = choices;
+      q.text = std::move(text);
+      q.choices = std::move(choices);
       q.rightChoice = digit[0] - '0';
+      choice = true;
       // The import's true/false questions, and those written like them.
-      if (choices == std::vector<std::string>{"Richtig", "Falsch"}) {
+      if (q.choices == std::vector<std::string>{"Richtig", "Falsch"}) {
         q.kind = QuestionKind::kTrueFalse;
         q.truth = q.rightChoice == 1;
       }
@@ -255,6 +299,7 @@ ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& questi
       q.picture = p.pictureName;
       break;
     }
+  if (!choice) q.text = std::move(lines);
   return q;
 }
 
@@ -307,31 +352,12 @@ ExportReader::ExportReader() {
     count_ = bank::RecordCount(static_cast<std::int64_t>(st.st_size), bank::kQuestionRecordSize);
     if (services::FileExists(bank::kTopicFile)) topics_ = bank::ReadTopics();
     if (services::FileExists(bank::kPictureFile)) pictures_ = bank::ReadPictures();
-    // A record the trainer cannot ask (no solution, or parameter 1, 2 or 3
-    // zero) is left out, and the trainer stops at it with a message too.
-    // The records are looked at a piece at a time.
-    usable_.assign(static_cast<std::size_t>(count_) + 1, false);
-    constexpr int kPiece = 256;
-    std::string piece;
-    for (int first = 1; first <= count_; first += kPiece) {
-      const int n = std::min(kPiece, count_ - first + 1);
-      piece.resize(static_cast<std::size_t>(n) * bank::kQuestionRecordSize);
-      if (!ReadAt(questions_, piece, static_cast<std::size_t>(first - 1) * bank::kQuestionRecordSize))
-        throw services::FileError{services::LastErrorCode()};
-      for (int k = 0; k < n; ++k) {
-        const auto record = bank::QuestionFromBytes(std::string_view(piece).substr(
-            static_cast<std::size_t>(k) * bank::kQuestionRecordSize, bank::kQuestionRecordSize));
-        usable_[static_cast<std::size_t>(first + k)] = bank::PrepareQuestion(record).usable;
-        if (!usable_[static_cast<std::size_t>(first + k)])
-          notes.push_back(
-              NoteFor(first + k, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
-      }
-    }
   } catch (...) {
     if (help_ >= 0) ::close(help_);
     ::close(questions_);
     throw;
   }
+  state_.assign(static_cast<std::size_t>(count_) + 1, kUnread);
 }
 
 ExportReader::~ExportReader() {
@@ -339,49 +365,70 @@ ExportReader::~ExportReader() {
   ::close(questions_);
 }
 
-bool ExportReader::Record(int n, bank::QuestionRecord& question, bank::HelpRecord& help) {
-  std::string bytes(bank::kQuestionRecordSize, '\0');
-  if (!ReadAt(questions_, bytes, static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize)) return false;
-  question = bank::QuestionFromBytes(bytes);
-  help = bank::BlankHelp();
-  if (help_ < 0) return true;
+bool ExportReader::Window(int n) {
+  if (n >= first_ && n < first_ + loaded_) return true;
+  // The records around n, read at once: topics are runs of records.
+  first_ = n;
+  loaded_ = std::min(kWindow, count_ - n + 1);
+  questionBytes_.resize(static_cast<std::size_t>(loaded_) * bank::kQuestionRecordSize);
+  helpBytes_.assign(static_cast<std::size_t>(loaded_) * bank::kHelpRecordSize, ' ');
+  if (!ReadAt(questions_, questionBytes_, static_cast<std::size_t>(n - 1) * bank::kQuestionRecordSize)) {
+    loaded_ = 0;
+    return false;
+  }
   // A help file shorter than the bank has blank explanations at its end.
-  bytes.assign(bank::kHelpRecordSize, '\0');
-  const std::size_t got = ReadUpTo(help_, bytes, static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize);
-  if (got == static_cast<std::size_t>(-1)) return false;
-  if (got == bytes.size()) help = bank::HelpFromBytes(bytes);
+  if (help_ >= 0 && ReadUpTo(help_, helpBytes_, static_cast<std::size_t>(n - 1) * bank::kHelpRecordSize) ==
+                        static_cast<std::size_t>(-1)) {
+    loaded_ = 0;
+    return false;
+  }
   return true;
 }
 
 bool ExportReader::Visit(const std::function<bool(const std::string& title)>& topic,
                          const std::function<bool(const ExportQuestion& q)>& question) {
   std::vector<bool> placed(static_cast<std::size_t>(count_) + 1, false);
-  bank::QuestionRecord record;
-  bank::HelpRecord help;
-  auto range = [&](const std::string& title, int first, int last) {
-    bool opened = false;
-    for (int n = first; n <= last; ++n) {
-      if (!usable_[static_cast<std::size_t>(n)]) continue;
-      if (!opened && !topic(title)) return false;
-      opened = true;
-      if (!Record(n, record, help)) return false;
-      if (!question(MakeExportQuestion(n, record, help, pictures_, notes))) return false;
+  // Record n as the export sees it, or nothing when the trainer cannot ask
+  // it (no solution, or parameter 1, 2 or 3 zero): it is left out, and the
+  // trainer stops at it with a message too.
+  auto take = [&](int n, bool& opened, const std::string& title) {
+    if (state_[static_cast<std::size_t>(n)] == kUnusable) return true;
+    if (!Window(n)) return false;
+    const std::size_t k = static_cast<std::size_t>(n - first_);
+    const std::string_view q = std::string_view(questionBytes_).substr(k * bank::kQuestionRecordSize,
+                                                                       bank::kQuestionRecordSize);
+    const bank::QuestionRecord parameters = ParametersOf(q);
+    const bank::PreparedQuestion prepared = bank::PrepareQuestion(parameters);
+    if (!prepared.usable) {
+      if (state_[static_cast<std::size_t>(n)] == kUnread)
+        notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
+      state_[static_cast<std::size_t>(n)] = kUnusable;
+      return true;
     }
-    return true;
+    state_[static_cast<std::size_t>(n)] = kUsable;
+    if (!opened && !topic(title)) return false;
+    opened = true;
+    return question(MakeExportQuestion(
+        n, q, std::string_view(helpBytes_).substr(k * bank::kHelpRecordSize, bank::kHelpRecordSize), parameters,
+        prepared, pictures_, notes));
   };
   for (const bank::TopicEntry& t : topics_) {
     const int first = std::max<int>(1, t.firstQuestion), last = std::min<int>(t.lastQuestion, count_);
-    for (int n = first; n <= last; ++n) placed[static_cast<std::size_t>(n)] = true;
-    if (!range(t.topicTitle, first, last)) return false;
+    bool opened = false;
+    for (int n = first; n <= last; ++n) {
+      placed[static_cast<std::size_t>(n)] = true;
+      if (!take(n, opened, t.topicTitle)) return false;
+    }
     if (t.lastQuestion > count_)
       notes.push_back("Themenbereich \"" + Utf8(t.topicTitle) + "\": Fragen über " + std::to_string(count_) +
                       " hinaus gibt es nicht");
   }
+  bool opened = false;
   int rest = 0;
   for (int n = 1; n <= count_; ++n) {
-    if (placed[static_cast<std::size_t>(n)] || !usable_[static_cast<std::size_t>(n)]) continue;
-    if (rest++ == 0 && !topic(kNoTopicTitle)) return false;
-    if (!Record(n, record, help) || !question(MakeExportQuestion(n, record, help, pictures_, notes))) return false;
+    if (placed[static_cast<std::size_t>(n)]) continue;
+    if (!take(n, opened, kNoTopicTitle)) return false;
+    rest += state_[static_cast<std::size_t>(n)] == kUsable;
   }
   if (rest > 0)
     notes.push_back(std::to_string(rest) + " Fragen ohne Themenbereich stehen unter \"" + kNoTopicTitle + "\"");

@@ -57,7 +57,12 @@ std::string NumberOfSolution(std::string_view solution);
 // dropped.
 std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines);
 
-ExportQuestion MakeExportQuestion(int number, const bank::QuestionRecord& question, const bank::HelpRecord& help,
+// The question of the bytes of a FRAGEN.DAX and a HELP.DAX record (shorter
+// ones blank-filled), with the record's parameters and their prepared
+// form, as the exchange formats see it; a choice question without
+// recognisable choice lines is named in notes.
+ExportQuestion MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
+                                  const bank::QuestionRecord& parameters, const bank::PreparedQuestion& prepared,
                                   const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes);
 
 // The bank of the current directory for an export: every topic of
@@ -83,10 +88,15 @@ class ExportReader {
   std::vector<std::string> notes;
 
  private:
-  bool Record(int n, bank::QuestionRecord& question, bank::HelpRecord& help);
+  // Reads the records from n on into the window unless n is in it.
+  bool Window(int n);
+  static constexpr int kWindow = 256;
+  enum State : char { kUnread, kUsable, kUnusable };
   int questions_ = -1, help_ = -1;
   int count_ = 0;
-  std::vector<bool> usable_;  // record n at index n
+  std::vector<State> state_;  // record n at index n
+  std::string questionBytes_, helpBytes_;  // the window: records first_ ...
+  int first_ = 0, loaded_ = 0;
   std::vector<bank::TopicEntry> topics_;
   std::vector<bank::PictureEntry> pictures_;
 };

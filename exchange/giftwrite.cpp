@@ -1,5 +1,7 @@
 #include "exchange/giftwrite.h"
 
+#include <array>
+
 #include "exchange/utf8.h"
 
 namespace exchange {
@@ -17,10 +19,27 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
   }
 }
 
+// The bytes that go into GIFT as they are: printable ASCII but the special
+// characters.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = kGiftSpecial.find(static_cast<char>(b)) == std::string_view::npos;
+  return plain;
+}();
+
+// A CP437 text as UTF-8 with the GIFT special characters escaped; runs of
+// plain ASCII go in at once.
+void AppendEscapedCp437(std::string& out, std::string_view cp437) {
+  AppendCp437(out, cp437, kPlain, [](char c, std::string& o) {
+    o += '\\';
+    o += c;
+  });
+}
+
 void AppendLines(std::string& out, const std::vector<std::string>& cp437Lines) {
   for (std::size_t i = 0; i < cp437Lines.size(); ++i) {
     if (i > 0) out += "\\n";
-    AppendEscaped(out, Utf8(cp437Lines[i]));
+    AppendEscapedCp437(out, cp437Lines[i]);
   }
 }
 
@@ -76,7 +95,7 @@ void AppendGiftQuestion(std::string& out, const ExportQuestion& q, std::string_v
     out += ".PCX\n";
   }
   out += "::";
-  AppendEscaped(out, Utf8(q.name));
+  AppendEscapedCp437(out, q.name);
   out += "::[plain]";
   AppendLines(out, q.text);
   out += " {\n";
@@ -85,7 +104,7 @@ void AppendGiftQuestion(std::string& out, const ExportQuestion& q, std::string_v
       for (std::size_t i = 0; i < q.choices.size(); ++i) {
         out += static_cast<int>(i) + 1 == q.rightChoice ? "\t=" : "\t~";
         AppendFormatSafe(out, q.choices[i]);
-        AppendEscaped(out, Utf8(q.choices[i]));
+        AppendEscapedCp437(out, q.choices[i]);
         out += '\n';
       }
       break;
