@@ -277,7 +277,7 @@ std::string ShortenedTitle(std::string_view title, std::size_t width) {
   return out;
 }
 
-BankImport::BankImport(std::string kind, ImportOptions options) : kind_(std::move(kind)), options_(options) {
+BankImport::BankImport(ImportOptions options) : options_(options) {
   const std::int32_t size = services::FileSizeByName(bank::kQuestionFile);
   existing_ = size > 0 ? size / bank::kQuestionRecordSize : 0;
 }
@@ -507,7 +507,7 @@ bool BankImport::PutInPlace(std::vector<std::string>& report) {
 }
 
 bool ImportGift(int fd, std::vector<std::string>& report, ImportOptions options) {
-  BankImport import("GIFT", options);
+  BankImport import(options);
   bool first = true, ownExport = false, xml = false;
   GiftReader reader([&](GiftQuestion&& q) {
     q.fixedOrder = ownExport;

@@ -44,8 +44,7 @@ struct ImportOptions {
 // One import into the bank of the current directory.
 class BankImport {
  public:
-  // kind names the format in the report ("GIFT", "Moodle XML").
-  BankImport(std::string kind, ImportOptions options);
+  explicit BankImport(ImportOptions options);
   // The next question of the file; false when the import stops here (the
   // bank could not hold it: refused with its line).
   bool Add(GiftQuestion q);
@@ -65,7 +64,6 @@ class BankImport {
     std::vector<std::string> records;
   };
   bool PutInPlace(std::vector<std::string>& report);
-  std::string kind_;
   ImportOptions options_;
   int existing_ = 0;  // records of FRAGEN.DAX before the import
   int taken_ = 0;

@@ -327,10 +327,6 @@ std::string ShortAnswerText(std::string_view text) {
 GiftReader::GiftReader(Take take) : take_(std::move(take)) {}
 
 bool GiftReader::Feed(std::string_view bytes) {
-  if (!started_ && !bytes.empty()) {
-    started_ = true;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  }
   while (!stopped_ && !bytes.empty()) {
     const std::size_t nl = bytes.find('\n');
     const std::string_view piece = bytes.substr(0, nl);
@@ -365,6 +361,8 @@ void GiftReader::EndLine() {
 }
 
 void GiftReader::Line(std::string_view line) {
+  // A byte order mark before the first line is no text.
+  if (lineNumber_ == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   ++lineNumber_;
   const std::string trimmed = TrimmedText(line);

@@ -71,7 +71,7 @@ class GiftReader {
   void Line(std::string_view line);
   void FinishBlock();
   Take take_;
-  bool stopped_ = false, started_ = false;
+  bool stopped_ = false;
   std::string partial_;  // a line not yet ended
   bool partialTooLong_ = false;
   std::string block_;    // the lines of the block, "\n" between them

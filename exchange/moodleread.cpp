@@ -214,7 +214,7 @@ void NoteError(void* context, const char* message, xmlParserSeverities severity,
 }  // namespace
 
 bool ImportMoodle(int fd, std::vector<std::string>& report, ImportOptions options) {
-  BankImport import("Moodle XML", options);
+  BankImport import(options);
   Reading r(import, fd);
   xmlTextReaderPtr reader = xmlReaderForIO(ReadFromFd, nullptr, &r, nullptr, nullptr, XML_PARSE_NONET);
   if (!reader) {
