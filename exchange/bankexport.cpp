@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "bank/numbers.h"
@@ -74,27 +76,28 @@ bool HasPictureKey(std::string_view line) {
 std::string QuestionName(int number, const std::vector<std::string>& text) {
   std::string digits = std::to_string(number);
   std::string name = std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-  std::string first;
+  std::string_view first;
   for (const std::string& line : text)
     if (line.find_first_not_of(' ') != std::string::npos) {
       first = line;
       break;
     }
-  std::string words;
+  const std::size_t start = name.size() + 1;  // the words follow a blank
   std::size_t pos = 0;
   while (pos < first.size()) {
-    std::size_t start = first.find_first_not_of(' ', pos);
-    if (start == std::string::npos) break;
-    std::size_t end = first.find(' ', start);
-    if (end == std::string::npos) end = first.size();
-    std::string_view word(first.data() + start, end - start);
-    if (!words.empty() && words.size() + 1 + word.size() > kNameWordsWidth) break;
-    if (words.empty() && word.size() > kNameWordsWidth) word = word.substr(0, kNameWordsWidth);
-    if (!words.empty()) words += ' ';
-    words += word;
+    std::size_t from = first.find_first_not_of(' ', pos);
+    if (from == std::string_view::npos) break;
+    std::size_t end = first.find(' ', from);
+    if (end == std::string_view::npos) end = first.size();
+    std::string_view word = first.substr(from, end - from);
+    const std::size_t words = name.size() < start ? 0 : name.size() - start;
+    if (words > 0 && words + 1 + word.size() > kNameWordsWidth) break;
+    if (words == 0 && word.size() > kNameWordsWidth) word = word.substr(0, kNameWordsWidth);
+    name += ' ';
+    name += word;
     pos = end;
   }
-  return words.empty() ? name : name + " " + words;
+  return name;
 }
 
 // The choice lines of a choice question's text, when they are recognisable:
@@ -159,44 +162,43 @@ bool ReadAt(int fd, std::string& bytes, std::size_t offset) {
   return false;
 }
 
-// A field of a record's bytes, blank where the record is short.
-std::string Field(std::string_view bytes, std::size_t offset, std::size_t width) {
-  std::string field(width, ' ');
-  if (offset < bytes.size()) field.replace(0, std::min(width, bytes.size() - offset), bytes.substr(offset, width));
-  return field;
+// The length of line without its trailing blanks, eight at a time.
+std::size_t TextEnd(std::string_view line) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = line.size();
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, line.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  return end;
 }
 
-// A record with only the parameters of the bytes (its text lines empty):
-// what PrepareQuestion looks at.
-bank::QuestionRecord ParametersOf(std::string_view questionBytes) {
-  bank::QuestionRecord question;
+// The parameters of the bytes put into question (its text lines stay as
+// they are): what PrepareQuestion looks at.  One record serves every
+// question of an export.
+void TakeParameters(std::string_view questionBytes, bank::QuestionRecord& question) {
   std::size_t at = bank::kParameterOffset;
   std::string* parameters[5] = {&question.questionLines, &question.answerLength, &question.highestChoice,
                                 &question.solution, &question.points};
   for (std::size_t p = 0; p < 5; ++p) {
-    *parameters[p] = Field(questionBytes, at, static_cast<std::size_t>(bank::kParameterWidths[p]));
-    at += static_cast<std::size_t>(bank::kParameterWidths[p]);
+    const auto width = static_cast<std::size_t>(bank::kParameterWidths[p]);
+    parameters[p]->assign(width, ' ');
+    if (at < questionBytes.size()) parameters[p]->replace(0, std::min(width, questionBytes.size() - at), questionBytes.substr(at, width));
+    at += width;
   }
-  return question;
 }
 
 // The count lines of width of a record's bytes, without trailing blanks,
 // trailing empty lines dropped.
 std::vector<std::string> LinesOf(std::string_view bytes, int count, int width) {
-  // Most lines of a record are blank: they are recognised whole.
-  static const std::string kBlank(static_cast<std::size_t>(std::max(bank::kTextLineWidth, bank::kHelpLineWidth)), ' ');
   std::string_view lines[bank::kTextLineCount > bank::kHelpLineCount ? bank::kTextLineCount : bank::kHelpLineCount];
   int used = 0;
   for (int k = 0; k < count; ++k) {
     const std::size_t from = static_cast<std::size_t>(k * width);
     std::string_view line = from < bytes.size() ? bytes.substr(from, static_cast<std::size_t>(width)) : "";
-    if (line.compare(0, line.size(), kBlank, 0, line.size()) == 0) {
-      lines[k] = {};
-      continue;
-    }
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    lines[k] = line;
-    used = k + 1;
+    lines[k] = line.substr(0, TextEnd(line));
+    if (!lines[k].empty()) used = k + 1;
   }
   return std::vector<std::string>(lines, lines + used);
 }
@@ -397,8 +399,8 @@ bool ExportReader::Visit(const std::function<bool(const std::string& title)>& to
     const std::size_t k = static_cast<std::size_t>(n - first_);
     const std::string_view q = std::string_view(questionBytes_).substr(k * bank::kQuestionRecordSize,
                                                                        bank::kQuestionRecordSize);
-    const bank::QuestionRecord parameters = ParametersOf(q);
-    const bank::PreparedQuestion prepared = bank::PrepareQuestion(parameters);
+    TakeParameters(q, parameters_);
+    const bank::PreparedQuestion prepared = bank::PrepareQuestion(parameters_);
     if (!prepared.usable) {
       if (state_[static_cast<std::size_t>(n)] == kUnread)
         notes.push_back(NoteFor(n, "unvollständig (Lösung leer oder Parameter 1 bis 3 null) - nicht ausgegeben"));
@@ -409,7 +411,7 @@ bool ExportReader::Visit(const std::function<bool(const std::string& title)>& to
     if (!opened && !topic(title)) return false;
     opened = true;
     return question(MakeExportQuestion(
-        n, q, std::string_view(helpBytes_).substr(k * bank::kHelpRecordSize, bank::kHelpRecordSize), parameters,
+        n, q, std::string_view(helpBytes_).substr(k * bank::kHelpRecordSize, bank::kHelpRecordSize), parameters_,
         prepared, pictures_, notes));
   };
   for (const bank::TopicEntry& t : topics_) {

@@ -95,6 +95,7 @@ class ExportReader {
   int questions_ = -1, help_ = -1;
   int count_ = 0;
   std::vector<State> state_;  // record n at index n
+  bank::QuestionRecord parameters_;  // of the record being read
   std::string questionBytes_, helpBytes_;  // the window: records first_ ...
   int first_ = 0, loaded_ = 0;
   std::vector<bank::TopicEntry> topics_;

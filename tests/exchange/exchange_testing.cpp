@@ -137,7 +137,7 @@ Fields FieldsOf(const bank::BankRecord& r) {
       f.choices.push_back(m[1]);
       inChoice = true;
     } else if (inChoice && line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos) {
-      f.choices.back() += " " + line.substr(line.find_first_not_of(' '));
+      f.choices.back().append(1, ' ').append(line, line.find_first_not_of(' '));
     } else {
       inChoice = false;
       f.text.push_back(line);

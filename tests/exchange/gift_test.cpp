@@ -72,7 +72,8 @@ TEST_F(Gift, DemoBankComesBackFieldByFieldInAnEmptyInstallation) {
   EXPECT_EQ(exportReport_.find("keine erkennbaren Auswahlzeilen"), std::string::npos) << exportReport_;
   int oneDigit = 0;
   for (const bank::BankRecord& r : original) oneDigit += bank::PrepareQuestion(r.question).answerLength <= 1;
-  EXPECT_NE(exportReport_.find(" " + std::to_string(oneDigit) + " Auswahlfragen"), std::string::npos) << exportReport_;
+  const std::string choices = std::to_string(oneDigit) + " Auswahlfragen";
+  EXPECT_NE(exportReport_.find(": " + choices), std::string::npos) << exportReport_;
   // The swap leaves nothing but the bank behind (no staging file, no
   // swap record).
   std::vector<std::string> files;

@@ -123,7 +123,10 @@ ReadFile ReadMoodle(const TempDir& dir, const std::string& file) {
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string s;
-  for (std::size_t i = 0; i < lines.size(); ++i) s += (i > 0 ? "\n" : "") + services::Cp437ToUtf8(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) s += '\n';
+    s += services::Cp437ToUtf8(lines[i]);
+  }
   return s;
 }
 
