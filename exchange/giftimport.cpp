@@ -457,6 +457,9 @@ bool BankImport::PutInPlace(std::vector<std::string>& report) {
   if (!questionsCopied)
     return refuse(std::string(bank::kQuestionFile) + " ist nicht lesbar: " +
                   services::ErrorText(services::LastErrorCode()));
+  // Shorter than when the import began: another program changed the bank.
+  if (*questionsCopied != questionBytes)
+    return refuse(std::string(bank::kQuestionFile) + " wurde während des Imports verändert.");
   if (services::FileSizeByName(bank::kHelpFile) > static_cast<std::int32_t>(helpBytes))
     report.push_back("HELP.DAX: Erläuterungen über Frage " + std::to_string(count) + " hinaus nicht übernommen");
   std::optional<std::size_t> helpCopied = copy(bank::kHelpFile, 1, helpBytes);
