@@ -73,9 +73,10 @@ bool HasPictureKey(std::string_view line) {
 
 // "0002 Durch einen Verbraucher fließt bei": the number and the words of
 // the first text line that fit into 40 characters.
-std::string QuestionName(int number, const std::vector<std::string>& text) {
-  std::string digits = std::to_string(number);
-  std::string name = std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+void QuestionName(int number, const std::vector<std::string>& text, std::string& name) {
+  const std::string digits = std::to_string(number);
+  name.assign(digits.size() < 4 ? 4 - digits.size() : 0, '0');
+  name += digits;
   std::string_view first;
   for (const std::string& line : text)
     if (line.find_first_not_of(' ') != std::string::npos) {
@@ -97,25 +98,35 @@ std::string QuestionName(int number, const std::vector<std::string>& text) {
     name += word;
     pos = end;
   }
-  return name;
 }
 
 // The choice lines of a choice question's text, when they are recognisable:
 // lines 1) .. n) in order with n the number of choices, nothing but empty
 // lines between them.  The other lines (before and after the choices) are
 // the question's text.
+// Puts s as element n of v (reusing what v holds there) and counts it.
+void Put(std::vector<std::string>& v, std::size_t& n, std::string_view s) {
+  if (n < v.size())
+    v[n].assign(s);
+  else
+    v.emplace_back(s);
+  ++n;
+}
+
 bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std::vector<std::string>& text,
                   std::vector<std::string>& choices) {
-  text.clear();
-  choices.clear();
+  std::size_t texts = 0, count = 0;
   int expected = 1;
-  bool afterChoices = false, inChoice = false;
+  bool afterChoices = false, inChoice = false, ok = true;
+  std::string choice;
   for (const std::string& line : lines) {
     int n = 0;
-    std::string choice;
     if (ParseChoiceLine(line, n, choice)) {
-      if (afterChoices || n != expected) return false;
-      choices.push_back(std::move(choice));
+      if (afterChoices || n != expected) {
+        ok = false;
+        break;
+      }
+      Put(choices, count, choice);
       ++expected;
       inChoice = true;
       continue;
@@ -124,17 +135,19 @@ bool SplitChoices(const std::vector<std::string>& lines, int highestChoice, std:
     // indented under its text (as the import wraps it).
     const std::size_t indent = line.find_first_not_of(' ');
     if (inChoice && indent != std::string::npos && indent >= static_cast<std::size_t>(kChoiceIndent)) {
-      choices.back().append(1, ' ').append(line, indent);
+      choices[count - 1].append(1, ' ').append(line, indent);
       continue;
     }
     inChoice = false;
-    if (!choices.empty() && line.empty()) continue;
-    if (!choices.empty()) afterChoices = true;
-    text.push_back(line);
+    if (count > 0 && line.empty()) continue;
+    if (count > 0) afterChoices = true;
+    Put(text, texts, line);
   }
   // The lines come without trailing blanks: only empty lines at the end go.
-  while (!text.empty() && text.back().empty()) text.pop_back();
-  return !choices.empty() && static_cast<int>(choices.size()) == highestChoice;
+  while (texts > 0 && text[texts - 1].empty()) --texts;
+  text.resize(texts);
+  choices.resize(count);
+  return ok && count > 0 && static_cast<int>(count) == highestChoice;
 }
 
 // Up to bytes.size() bytes at offset: how many were read (fewer at the
@@ -189,18 +202,18 @@ void TakeParameters(std::string_view questionBytes, bank::QuestionRecord& questi
   }
 }
 
-// The count lines of width of a record's bytes, without trailing blanks,
-// trailing empty lines dropped.
-std::vector<std::string> LinesOf(std::string_view bytes, int count, int width) {
-  std::string_view lines[bank::kTextLineCount > bank::kHelpLineCount ? bank::kTextLineCount : bank::kHelpLineCount];
-  int used = 0;
+// The count lines of width of a record's bytes put into out (reusing its
+// strings), without trailing blanks, trailing empty lines dropped.
+void AssignLines(std::string_view bytes, int count, int width, std::vector<std::string>& out) {
+  std::size_t used = 0, n = 0;
   for (int k = 0; k < count; ++k) {
     const std::size_t from = static_cast<std::size_t>(k * width);
     std::string_view line = from < bytes.size() ? bytes.substr(from, static_cast<std::size_t>(width)) : "";
-    lines[k] = line.substr(0, TextEnd(line));
-    if (!lines[k].empty()) used = k + 1;
+    line = line.substr(0, TextEnd(line));
+    Put(out, n, line);
+    if (!line.empty()) used = n;
   }
-  return std::vector<std::string>(lines, lines + used);
+  out.resize(used);
 }
 
 std::string NoteFor(int number, std::string_view what) {
@@ -250,33 +263,34 @@ std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-ExportQuestion MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
-                                  const bank::QuestionRecord& question, const bank::PreparedQuestion& prepared,
-                                  const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes) {
-  ExportQuestion q;
+void MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
+                        const bank::QuestionRecord& question, const bank::PreparedQuestion& prepared,
+                        const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes,
+                        std::vector<std::string>& lines, ExportQuestion& q) {
   q.number = number;
   // The lines are cut from the bytes: a large export makes no record.
-  std::vector<std::string> lines = LinesOf(questionBytes, bank::kTextLineCount, bank::kTextLineWidth);
-  q.name = QuestionName(number, lines);
+  AssignLines(questionBytes, bank::kTextLineCount, bank::kTextLineWidth, lines);
+  QuestionName(number, lines, q.name);
   q.points = bank::QuestionPoints(question.points);
-  q.explanation = LinesOf(helpBytes, bank::kHelpLineCount, bank::kHelpLineWidth);
+  AssignLines(helpBytes, bank::kHelpLineCount, bank::kHelpLineWidth, q.explanation);
   q.questionLines = services::RemoveBlanks(question.questionLines);
   q.answerLength = services::RemoveBlanks(question.answerLength);
   q.highestChoice = services::RemoveBlanks(question.highestChoice);
+  q.rightChoice = 0;
+  q.truth = false;
+  q.answer.clear();
+  q.picture.clear();
   bool choice = false;
   if (prepared.answerLength <= 1 && !prepared.decimalSeparator) {
     const std::string& digit = prepared.solution;
     const bool oneDigit = digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9';
-    std::vector<std::string> text, choices;
     if (oneDigit && digit[0] - '0' <= prepared.highestChoice &&
-        SplitChoices(lines, prepared.highestChoice, text, choices)) {
+        SplitChoices(lines, prepared.highestChoice, q.text, q.choices)) {
       q.kind = QuestionKind::kChoice;
-      q.text = std::move(text);
-      q.choices = std::move(choices);
       q.rightChoice = digit[0] - '0';
       choice = true;
       // The import's true/false questions, and those written like them.
-      if (q.choices == std::vector<std::string>{"Richtig", "Falsch"}) {
+      if (q.choices.size() == 2 && q.choices[0] == "Richtig" && q.choices[1] == "Falsch") {
         q.kind = QuestionKind::kTrueFalse;
         q.truth = q.rightChoice == 1;
       }
@@ -294,15 +308,17 @@ ExportQuestion MakeExportQuestion(int number, std::string_view questionBytes, st
     q.kind = QuestionKind::kShortAnswer;
     const std::string& solution = question.solution;
     const std::size_t from = solution.find_first_not_of(' ');
-    q.answer = from == std::string::npos ? std::string() : services::TrimRight(solution.substr(from));
+    if (from != std::string::npos) q.answer = services::TrimRight(solution.substr(from));
   }
   for (const bank::PictureEntry& p : pictures)
     if (!p.pictureName.empty() && NamesPictureFile(lines, p.pictureName)) {
       q.picture = p.pictureName;
       break;
     }
-  if (!choice) q.text = std::move(lines);
-  return q;
+  if (!choice) {
+    q.text.swap(lines);  // lines keeps the old strings for the next question
+    q.choices.clear();
+  }
 }
 
 std::string CategoryPath(std::string_view cp437Title) {
@@ -410,9 +426,9 @@ bool ExportReader::Visit(const std::function<bool(const std::string& title)>& to
     state_[static_cast<std::size_t>(n)] = kUsable;
     if (!opened && !topic(title)) return false;
     opened = true;
-    return question(MakeExportQuestion(
-        n, q, std::string_view(helpBytes_).substr(k * bank::kHelpRecordSize, bank::kHelpRecordSize), parameters_,
-        prepared, pictures_, notes));
+    MakeExportQuestion(n, q, std::string_view(helpBytes_).substr(k * bank::kHelpRecordSize, bank::kHelpRecordSize),
+                       parameters_, prepared, pictures_, notes, lines_, current_);
+    return question(current_);
   };
   for (const bank::TopicEntry& t : topics_) {
     const int first = std::max<int>(1, t.firstQuestion), last = std::min<int>(t.lastQuestion, count_);

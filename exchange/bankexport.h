@@ -59,11 +59,13 @@ std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines);
 
 // The question of the bytes of a FRAGEN.DAX and a HELP.DAX record (shorter
 // ones blank-filled), with the record's parameters and their prepared
-// form, as the exchange formats see it; a choice question without
-// recognisable choice lines is named in notes.
-ExportQuestion MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
-                                  const bank::QuestionRecord& parameters, const bank::PreparedQuestion& prepared,
-                                  const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes);
+// form, as the exchange formats see it, put into q; a choice question
+// without recognisable choice lines is named in notes.  lines is room for
+// the text lines; q and lines keep their strings for the next question.
+void MakeExportQuestion(int number, std::string_view questionBytes, std::string_view helpBytes,
+                        const bank::QuestionRecord& parameters, const bank::PreparedQuestion& prepared,
+                        const std::vector<bank::PictureEntry>& pictures, std::vector<std::string>& notes,
+                        std::vector<std::string>& lines, ExportQuestion& q);
 
 // The bank of the current directory for an export: every topic of
 // THEMEN.DAX with its questions (numbers beyond the bank skipped);
@@ -96,6 +98,8 @@ class ExportReader {
   int count_ = 0;
   std::vector<State> state_;  // record n at index n
   bank::QuestionRecord parameters_;  // of the record being read
+  ExportQuestion current_;           // the question handed to Visit's callback
+  std::vector<std::string> lines_;
   std::string questionBytes_, helpBytes_;  // the window: records first_ ...
   int first_ = 0, loaded_ = 0;
   std::vector<bank::TopicEntry> topics_;
