@@ -205,14 +205,16 @@ void TakeParameters(std::string_view questionBytes, bank::QuestionRecord& questi
 // The count lines of width of a record's bytes put into out (reusing its
 // strings), without trailing blanks, trailing empty lines dropped.
 void AssignLines(std::string_view bytes, int count, int width, std::vector<std::string>& out) {
-  std::size_t used = 0, n = 0;
+  std::string_view lines[std::max(bank::kTextLineCount, bank::kHelpLineCount)];
+  std::size_t used = 0;
   for (int k = 0; k < count; ++k) {
     const std::size_t from = static_cast<std::size_t>(k * width);
-    std::string_view line = from < bytes.size() ? bytes.substr(from, static_cast<std::size_t>(width)) : "";
-    line = line.substr(0, TextEnd(line));
-    Put(out, n, line);
-    if (!line.empty()) used = n;
+    const std::string_view line = from < bytes.size() ? bytes.substr(from, static_cast<std::size_t>(width)) : "";
+    lines[k] = line.substr(0, TextEnd(line));
+    if (!lines[k].empty()) used = static_cast<std::size_t>(k) + 1;
   }
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < used; ++k) Put(out, n, lines[k]);
   out.resize(used);
 }
 
