@@ -419,52 +419,63 @@ TEST_F(Platform, AMoodleXmlFileComesBackFromTheBankAsItWasWritten) {
 
 struct GiftCase {
   std::string gift;
-  std::vector<std::string> lines;  // question 1's text lines (UTF-8)
-  std::string solution, answerLength;
+  std::vector<std::string> text;     // question 1's text lines without its choices (UTF-8)
+  std::vector<std::string> choices;  // its choices, in the file's order
+  std::string right;                 // the right choice, or the solution
+  std::string answerLength;
   const char* reported;  // a text the report holds, or ""
 };
 
 // The forms the platform documents for each kind, as they come into the
-// bank (choices in the file's order here).
+// bank (choices in whatever order the import draws).
 TEST_F(Platform, TheDocumentedGiftFormsBecomeQuestionsALearnerCanAnswer) {
   const GiftCase cases[] = {
-      {"Wie heißt die Zahl 1 auf Englisch?{One}", {"Wie heißt die Zahl 1 auf Englisch?"}, "One", "10", ""},
-      {"Wer?{=no one}", {"Wer?"}, "no one", "10", ""},
-      {"Hauptstadt?{=Washington, D.C.}", {"Hauptstadt?"}, "Washington, D.C.", "16", ""},
+      {"Wie heißt die Zahl 1 auf Englisch?{One}", {"Wie heißt die Zahl 1 auf Englisch?"}, {}, "One", "10", ""},
+      {"Wer?{=no one}", {"Wer?"}, {}, "no one", "10", ""},
+      {"Hauptstadt?{=Washington, D.C.}", {"Hauptstadt?"}, {}, "Washington, D.C.", "16", ""},
       {"Faust?{=Goethe =Johann Wolfgang von Goethe}",
        {"Faust?"},
+       {},
        "Goethe",
        "26",
        "nur die erste richtige Antwort \"Goethe\" übernommen, nicht \"Johann Wolfgang von Goethe\""},
-      {"Fluss?{=Rhein}", {"Fluss?"}, "Rhein", "10", "mit Unterschied von Groß- und Kleinschreibung"},
-      {"Farbe?{~[plain]grün =[moodle]blau ~[markdown]rot}",
-       {"Farbe?", "", "   1)  grün", "   2)  blau", "   3)  rot"},
-       "2",
-       "1",
-       ""},
+      {"Fluss?{=Rhein}", {"Fluss?"}, {}, "Rhein", "10", "mit Unterschied von Groß- und Kleinschreibung"},
+      {"Farbe?{~[plain]grün =[moodle]blau ~[markdown]rot}", {"Farbe?"}, {"grün", "blau", "rot"}, "blau", "1", ""},
       {"::T::[html]<p>Erst</p><p>Zweit &amp; <!-- Notiz --> fertig</p>{=[html]<b>ja</b> ~nein}",
-       {"Erst", "Zweit &  fertig", "", "   1)  ja", "   2)  nein"},
-       "1",
+       {"Erst", "Zweit &  fertig"},
+       {"ja", "nein"},
+       "ja",
        "1",
        "HTML in Text umgewandelt"},
-      {"Auto-Format mit <br/> Umbruch{#3}", {"Auto-Format mit", "Umbruch"}, "3", "10", "HTML in Text"},
-      {"Genau drei?{#3:0}", {"Genau drei?"}, "3", "10", ""},
-      {"Wahr?{TRUE}", {"Wahr?", "", "   1)  Richtig", "   2)  Falsch"}, "1", "1", ""},
+      {"Auto-Format mit <br/> Umbruch{#3}", {"Auto-Format mit", "Umbruch"}, {}, "3", "10", "HTML in Text"},
+      {"Genau drei?{#3:0}", {"Genau drei?"}, {}, "3", "10", ""},
+      {"Wahr?{TRUE}", {"Wahr?"}, {"Richtig", "Falsch"}, "Richtig", "1", ""},
   };
   for (const GiftCase& c : cases) {
     SCOPED_TRACE(c.gift);
     NewInstallation();
     dir_.Write("IN.GIFT", c.gift + "\n");
-    exchangetest::Run run = Austausch({"import", "in.gift", "--reihenfolge=behalten"});
+    exchangetest::Run run = Austausch({"import", "in.gift"});
     ASSERT_EQ(run.status, 0) << run.report;
     const auto records = exchangetest::Records(dir_);
     ASSERT_EQ(records.size(), 1u);
-    std::vector<std::string> lines;
-    for (const auto& l : records[0].question.textLines) lines.push_back(services::Cp437ToUtf8(exchangetest::Rtrim(l)));
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(services::Cp437ToUtf8(exchangetest::Rtrim(records[0].question.solution)), c.solution);
-    EXPECT_EQ(exchangetest::Rtrim(records[0].question.answerLength), c.answerLength);
+    const Fields f = FieldsOf(records[0]);
+    std::vector<std::string> text, choices;
+    for (const std::string& l : f.text) text.push_back(services::Cp437ToUtf8(l));
+    for (const std::string& l : f.choices) choices.push_back(services::Cp437ToUtf8(l));
+    EXPECT_EQ(text, c.text);
+    const std::string solution = services::Cp437ToUtf8(f.solution);
+    if (c.choices.empty()) {
+      EXPECT_TRUE(choices.empty());
+      EXPECT_EQ(solution, c.right);
+    } else {
+      EXPECT_EQ(std::multiset<std::string>(choices.begin(), choices.end()),
+                std::multiset<std::string>(c.choices.begin(), c.choices.end()));
+      const int right = std::atoi(solution.c_str());
+      ASSERT_TRUE(right >= 1 && right <= static_cast<int>(choices.size())) << solution;
+      EXPECT_EQ(choices[static_cast<std::size_t>(right - 1)], c.right);
+    }
+    EXPECT_EQ(f.answerLength, c.answerLength);
     EXPECT_NE(run.report.find(c.reported), std::string::npos) << run.report;
     // The new installation's empty placeholder topic is gone.
     EXPECT_EQ(dir_.Read("THEMEN.DAX"), "1   1    Ohne Kategorie\r\n");
