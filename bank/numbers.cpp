@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "services/strings.h"
@@ -30,6 +31,15 @@ double NumericValue(std::string_view text) {
     }
   }
   if (!digitTaken) return 0.0;
+  // A whole number of up to 15 digits is exact as a double: what strtod
+  // would give, without its rounding machinery (the parameters of every
+  // record are such numbers).
+  const bool negative = !number.empty() && number[0] == '-';
+  if (!pointTaken && number.size() - (negative ? 1 : 0) <= 15) {
+    std::int64_t whole = 0;
+    for (std::size_t i = negative ? 1 : 0; i < number.size(); ++i) whole = whole * 10 + (number[i] - '0');
+    return whole == 0 ? 0.0 : static_cast<double>(negative ? -whole : whole);
+  }
   double value = std::strtod(number.c_str(), nullptr);
   if (std::isinf(value)) value = value < 0 ? -DBL_MAX : DBL_MAX;
   return value == 0.0 ? 0.0 : value;  // no negative zero
@@ -39,6 +49,9 @@ std::int16_t RoundToInteger(double value) {
   if (std::isnan(value)) return 0;
   if (value >= 32767.0) return 32767;
   if (value <= -32768.0) return -32768;
+  // A whole number needs no rounding (most values are: the parameters).
+  const auto whole = static_cast<std::int16_t>(value);
+  if (static_cast<double>(whole) == value) return whole;
   // nearbyint rounds halves to the even neighbour in the default mode; the
   // mode is set here so that no caller's setting can change the rule.
   int saved = std::fegetround();

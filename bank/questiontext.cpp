@@ -10,43 +10,34 @@ bool IsWordChar(unsigned char c) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
+// True when line[at, at + word) is word as a whole word, without regard to
+// case.
+bool WordAt(std::string_view line, std::size_t at, std::string_view word) {
+  if (word.empty() || at + word.size() > line.size()) return false;
+  if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) return false;
+  const std::size_t end = at + word.size();
+  if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (Upper(line[at + i]) != Upper(word[i])) return false;
   return true;
 }
 
-// The words of a line: runs of word characters, with "." kept inside a
-// run when a word character follows it (so "OHMKREIS.PCX" is one word and
-// the full stop at the end of a sentence is not part of one).
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    if (!IsWordChar(static_cast<unsigned char>(line[at]))) {
-      ++at;
-      continue;
+// The name as a whole word followed by ".PCX", or after the word "Bild"
+// and blanks on the same line.  Nothing is allocated: an export asks this
+// of every question for every picture.
+bool Names(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines)
+    for (std::size_t at = line.find_first_not_of(' '); at != std::string::npos && at + name.size() <= line.size();
+         ++at) {
+      if (Upper(line[at]) != Upper(name[0]) || !WordAt(line, at, name)) continue;
+      const std::size_t end = at + name.size();
+      if (end + 4 <= line.size() && line[end] == '.' && Upper(line[end + 1]) == 'P' && Upper(line[end + 2]) == 'C' &&
+          Upper(line[end + 3]) == 'X' && (end + 4 == line.size() || !IsWordChar(static_cast<unsigned char>(line[end + 4]))))
+        return true;
+      std::size_t before = at;
+      while (before > 0 && line[before - 1] == ' ') --before;
+      if (before < at && before >= 4 && WordAt(line, before - 4, "Bild")) return true;
     }
-    std::size_t end = at;
-    while (end < line.size() &&
-           (IsWordChar(static_cast<unsigned char>(line[end])) ||
-            (line[end] == '.' && end + 1 < line.size() && IsWordChar(static_cast<unsigned char>(line[end + 1])))))
-      ++end;
-    words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
-bool Names(const std::vector<std::string_view>& words, std::string_view name) {
-  const std::string file = std::string(name) + ".PCX";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (SameLetters(words[i], file)) return true;
-    if (i + 1 < words.size() && SameLetters(words[i], "Bild") &&
-        (SameLetters(words[i + 1], name) || SameLetters(words[i + 1], file)))
-      return true;
-  }
   return false;
 }
 
@@ -67,15 +58,8 @@ bool ParseChoiceLine(std::string_view line, int& number, std::string& text) {
 std::string ChoiceLine(int n, std::string_view text) { return "   " + std::to_string(n) + ")  " + std::string(text); }
 
 std::string NamedPicture(const std::vector<std::string>& lines, const std::vector<PictureEntry>& pictures) {
-  // Words never run across a line end.
-  std::vector<std::string_view> words;
-  for (const std::string& line : lines) {
-    std::vector<std::string_view> w = Words(line);
-    words.insert(words.end(), w.begin(), w.end());
-    words.push_back({});  // "Bild" at a line's end and the name on the next do not pair
-  }
   for (const PictureEntry& p : pictures)
-    if (!p.pictureName.empty() && Names(words, p.pictureName)) return p.pictureName;
+    if (!p.pictureName.empty() && Names(lines, p.pictureName)) return p.pictureName;
   return {};
 }
 

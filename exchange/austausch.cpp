@@ -1,6 +1,9 @@
 #include "exchange/austausch.h"
 
+#include <unistd.h>
+
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -9,9 +12,11 @@
 #include "exchange/exportfile.h"
 #include "exchange/giftimport.h"
 #include "exchange/giftwrite.h"
+#include "exchange/moodleread.h"
 #include "exchange/moodlexml.h"
 #include "exchange/picture.h"
 #include "exchange/resultscsv.h"
+#include "exchange/sourcefile.h"
 #include "exchange/utf8.h"
 #include "services/cp437.h"
 #include "services/errors.h"
@@ -26,6 +31,8 @@ namespace exchange {
 namespace {
 
 constexpr int kDone = 0, kRefused = 1, kBadCommandLine = 2;
+// The export goes to its file in pieces of about this size.
+constexpr std::size_t kExportPiece = 1 << 16;
 
 
 struct Options {
@@ -33,6 +40,7 @@ struct Options {
   bool overwrite = false;
   std::string tolerance;
   std::string name, from, to;
+  std::string order;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out) {
@@ -47,7 +55,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
     if (a == "--ueberschreiben")
       o.overwrite = true;
     else if (value("--toleranz", o.tolerance) || value("--name", o.name) || value("--von", o.from) ||
-             value("--bis", o.to)) {
+             value("--bis", o.to) || value("--reihenfolge", o.order)) {
     } else if (a.rfind("--", 0) == 0) {
       out << "Unbekannte Angabe: " << a << "\n" << services::UsageText(kUsage);
       return false;
@@ -63,13 +71,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
   o.file = services::Utf8ToCp437(plain[1]);
   const bool bankExport = o.mode == "gift" || o.mode == "moodle";
   const bool results = o.mode == "ergebnisse";
-  if (!bankExport && !results && o.mode != "import") {
+  const bool import = o.mode == "import" || o.mode == "moodle-import";
+  if (!bankExport && !results && !import) {
     out << "Unbekannte Art: " << o.mode << "\n" << services::UsageText(kUsage);
     return false;
   }
   if ((!o.tolerance.empty() && !bankExport) || ((!o.name.empty() || !o.from.empty() || !o.to.empty()) && !results) ||
-      (o.overwrite && o.mode == "import")) {
+      (o.overwrite && import) || (!o.order.empty() && !import)) {
     out << "Diese Angaben passen nicht zu \"" << o.mode << "\".\n" << services::UsageText(kUsage);
+    return false;
+  }
+  if (!o.order.empty() && o.order != "mischen" && o.order != "behalten") {
+    out << "--reihenfolge ist \"mischen\" oder \"behalten\".\n" << services::UsageText(kUsage);
     return false;
   }
   return true;
@@ -104,55 +117,99 @@ int ExportBankFile(const Options& o, std::ostream& out) {
     out << "FRAGEN.DAX fehlt.\n";
     return kRefused;
   }
-  ExportBank bank;
+  std::optional<ExportReader> bank;
   try {
-    bank = ReadBankForExport();
+    bank.emplace();
   } catch (const services::FileError& e) {
     out << "Die Fragenbank ist nicht lesbar: " << Utf8(services::ErrorText(e.code)) << "\n";
     return kRefused;
   }
-  int counts[3] = {0, 0, 0};
-  std::set<std::string> pictureNames;
-  for (const ExportTopic& t : bank.topics)
-    for (const ExportQuestion& q : t.questions) {
-      ++counts[static_cast<int>(q.kind)];
-      if (!q.picture.empty()) pictureNames.insert(q.picture);
+  const bool gift = o.mode == "gift";
+  ExportFile file;
+  WriteOutcome outcome = file.Open(o.file, gift ? kGiftMark : kMoodleMark, o.overwrite);
+  if (outcome != WriteOutcome::kWritten) return Written(outcome, o, out);
+  MoodleOptions moodle;
+  moodle.tolerance = tolerance;
+  moodle.caseMatters = !services::GetSettings().answerCaseIgnored;
+  // The PNG of each picture named, made when it is first needed; empty
+  // when it cannot be shown.
+  std::map<std::string, std::string> pictures;
+  std::vector<std::string> attachments;
+  int counts[4] = {0, 0, 0, 0};
+  int topics = 0;
+  std::string piece;
+  bool written = true;
+  auto flush = [&](std::size_t above) {
+    if (piece.size() > above) {
+      written = file.Write(piece);
+      piece.clear();
     }
-  std::string content;
-  if (o.mode == "gift") {
-    content = GiftDocument(bank, tolerance);
-    for (const std::string& p : pictureNames)
-      bank.notes.push_back("Bild " + Utf8(p) + ": in GIFT nur im Kommentar genannt");
-  } else {
-    std::map<std::string, std::string> pictures;
-    for (const std::string& p : pictureNames) {
-      std::optional<viewer::RgbImage> image = PictureImage(p);
-      std::string png = image ? PngBytes(*image) : std::string();
-      if (png.empty()) {
-        bank.notes.push_back("Bild " + Utf8(p) +
-                             ": nicht darstellbar (fehlt oder ist keine PCX-Datei) - nicht eingebettet");
-        continue;
-      }
-      bank.notes.push_back("Bild " + Utf8(p) + ": als PNG eingebettet (" + std::to_string(image->width) + " x " +
-                           std::to_string(image->height) + ")");
-      pictures[p] = std::move(png);
-    }
-    content = MoodleDocument(bank, tolerance, pictures);
-  }
-  for (const std::string& note : bank.notes) out << note << "\n";
-  out << bank.topics.size() << " Themenbereiche: " << counts[0] << " Auswahlfragen, " << counts[1] << " Zahlenfragen, "
-      << counts[2] << " Kurzantworten.\n";
-  return Written(WriteExportFile(o.file, content, o.mode == "gift" ? kGiftMark : kMoodleMark, o.overwrite), o, out);
-}
-
-int ImportGiftFile(const Options& o, std::ostream& out) {
-  std::optional<std::string> content = services::ReadWholeFile(o.file);
-  if (!content) {
-    out << Utf8(o.file) << " ist nicht lesbar: " << Utf8(services::ErrorText(services::LastErrorCode())) << "\n";
+    return written;
+  };
+  gift ? AppendGiftHead(piece) : AppendMoodleHead(piece);
+  const bool read = bank->Visit(
+      [&](const std::string& title) {
+        ++topics;
+        gift ? AppendGiftCategory(piece, title) : AppendMoodleCategory(piece, title);
+        return true;
+      },
+      [&](const ExportQuestion& q) {
+        ++counts[static_cast<int>(q.kind)];
+        const std::string where = "Frage " + std::to_string(q.number) + ": Bild " + Utf8(q.picture);
+        if (gift) {
+          if (!q.picture.empty()) attachments.push_back(where + ".PCX nur im Kommentar genannt (GIFT bettet nichts ein)");
+          AppendGiftQuestion(piece, q, tolerance);
+        } else {
+          std::string_view png;
+          if (!q.picture.empty()) {
+            auto known = pictures.find(q.picture);
+            if (known == pictures.end()) {
+              std::optional<viewer::RgbImage> image = PictureImage(q.picture);
+              known = pictures.emplace(q.picture, image ? PngBytes(*image) : std::string()).first;
+              if (known->second.empty())
+                bank->notes.push_back("Bild " + Utf8(q.picture) +
+                                      ": nicht darstellbar (fehlt oder ist keine PCX-Datei) - nicht eingebettet");
+              else
+                bank->notes.push_back("Bild " + Utf8(q.picture) + ": als PNG eingebettet (" +
+                                      std::to_string(image->width) + " x " + std::to_string(image->height) + ")");
+            }
+            png = known->second;
+            if (!png.empty()) attachments.push_back(where + " eingebettet, die Anweisung \"Taste F3\" weggelassen");
+          }
+          AppendMoodleQuestion(piece, q, moodle, png);
+        }
+        return flush(kExportPiece);
+      });
+  if (!gift) AppendMoodleEnd(piece);
+  if (!read && written) {
+    out << "Die Fragenbank ist nicht lesbar: " << Utf8(services::ErrorText(services::LastErrorCode())) << "\n";
     return kRefused;
   }
+  outcome = flush(0) ? file.Commit() : WriteOutcome::kFailed;
+  for (const std::string& note : bank->notes) out << note << "\n";
+  for (const std::string& a : attachments) out << a << "\n";
+  out << topics << " Themenbereiche: " << counts[static_cast<int>(QuestionKind::kChoice)] << " Auswahlfragen, "
+      << counts[static_cast<int>(QuestionKind::kTrueFalse)] << " Wahr/Falsch-Fragen, "
+      << counts[static_cast<int>(QuestionKind::kNumerical)] << " Zahlenfragen, "
+      << counts[static_cast<int>(QuestionKind::kShortAnswer)] << " Kurzantworten.\n";
+  if (!gift)
+    out << "Kurzantworten: " << (moodle.caseMatters ? "Groß- und Kleinschreibung zählt" : "Groß- und Kleinschreibung egal")
+        << " (antworten_gross_klein).\n";
+  return Written(outcome, o, out);
+}
+
+int ImportFile(const Options& o, std::ostream& out) {
+  std::string why;
+  const int fd = OpenSourceFile(o.file, why);
+  if (fd < 0) {
+    out << Utf8(o.file) << " " << why << "\n";
+    return kRefused;
+  }
+  ImportOptions options;
+  options.keepOrder = o.order == "behalten";
   std::vector<std::string> report;
-  const bool changed = ImportGift(*content, report);
+  const bool changed = o.mode == "import" ? ImportGift(fd, report, options) : ImportMoodle(fd, report, options);
+  ::close(fd);
   for (const std::string& line : report) out << line << "\n";
   return changed ? kDone : kRefused;
 }
@@ -197,14 +254,16 @@ int ExportResults(const Options& o, std::ostream& out) {
 
 const services::Usage kUsage = {
     {"gift DATEI [--toleranz=ZAHL] [--ueberschreiben]", "moodle DATEI [--toleranz=ZAHL] [--ueberschreiben]",
-     "import DATEI", "ergebnisse DATEI [--name=NAME] [--von=TT.MM.JJJJ] [--bis=TT.MM.JJJJ] [--ueberschreiben]"},
+     "import DATEI [--reihenfolge=mischen|behalten]", "moodle-import DATEI [--reihenfolge=mischen|behalten]",
+     "ergebnisse DATEI [--name=NAME] [--von=TT.MM.JJJJ] [--bis=TT.MM.JJJJ] [--ueberschreiben]"},
     "Im Verzeichnis der Installation: gift und moodle schreiben die Fragenbank für Lernplattformen, import\n"
-    "liest eine GIFT-Datei als neue Fragenbank ein, ergebnisse schreibt die Ergebnisse als CSV-Tabelle."};
+    "liest eine GIFT-Datei, moodle-import eine Moodle-XML-Datei als neue Fragenbank ein, ergebnisse\n"
+    "schreibt die Ergebnisse als CSV-Tabelle."};
 
 int RunAustausch(const std::vector<std::string>& args, std::ostream& out) {
   Options o;
   if (!ParseOptions(args, o, out)) return kBadCommandLine;
-  const int status = o.mode == "import"       ? ImportGiftFile(o, out)
+  const int status = o.mode == "import" || o.mode == "moodle-import" ? ImportFile(o, out)
                      : o.mode == "ergebnisse" ? ExportResults(o, out)
                                               : ExportBankFile(o, out);
   // A link where a file was to be written was left alone: say so.

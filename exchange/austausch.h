@@ -3,7 +3,8 @@
 // directory.
 //   austausch gift DATEI [--toleranz=ZAHL] [--ueberschreiben]
 //   austausch moodle DATEI [--toleranz=ZAHL] [--ueberschreiben]
-//   austausch import DATEI
+//   austausch import DATEI [--reihenfolge=mischen|behalten]         (GIFT)
+//   austausch moodle-import DATEI [--reihenfolge=mischen|behalten]  (Moodle XML)
 //   austausch ergebnisse DATEI [--name=NAME] [--von=DATUM] [--bis=DATUM] [--ueberschreiben]
 // Exit status 0 done, 1 refused or failed (the report says why), 2 a
 // command line it does not understand.

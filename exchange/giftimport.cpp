@@ -1,21 +1,29 @@
 #include "exchange/giftimport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <map>
 #include <optional>
 
+#include "bank/bankwriter.h"
+#include "bank/exchange.h"
 #include "bank/linefiles.h"
 #include "bank/numbers.h"
 #include "bank/records.h"
 #include "bank/textitem.h"
 #include "exchange/bankexport.h"
+#include "exchange/gift.h"
+#include "exchange/sourcefile.h"
 #include "exchange/utf8.h"
 #include "services/cp437.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/settings.h"
 #include "services/strings.h"
-#include "tools/common/toolcommon.h"
-#include "tools/wandler/wandler.h"
 
 namespace exchange {
 
@@ -163,7 +171,10 @@ Built Build(const GiftQuestion& q) {
     if (static_cast<int>(solution.size()) > bank::kSolutionWidth)
       return Refused("Lösung mit " + std::to_string(solution.size()) + " Zeichen, das Feld hat " +
                      std::to_string(bank::kSolutionWidth));
-    answerLength = std::to_string(std::clamp<std::size_t>(solution.size(), kDefaultAnswerLength, bank::kSolutionWidth));
+    // The field takes the longest right answer the file names, as typed.
+    std::size_t longest = solution.size();
+    for (const std::string& other : q.otherAnswers) longest = std::max(longest, ToCp437(other, missing).size());
+    answerLength = std::to_string(std::clamp<std::size_t>(longest, kDefaultAnswerLength, bank::kSolutionWidth));
     highestChoice = "1";
     if (p && SmallNumberText(p->answerLength, 2) && SmallNumberText(p->highestChoice, 2)) {
       // A one-digit answer (a choice question whose choices were not
@@ -192,9 +203,39 @@ Built Build(const GiftQuestion& q) {
     b.record.help.helpLines[k] = bank::FitField(help[k], bank::kHelpLineWidth);
   if (!missing.empty()) b.notes.push_back("Zeichen ohne Form in Codepage 437 durch \"?\" ersetzt: " + missing);
   if (q.answerFeedbackDropped) b.notes.push_back("Rückmeldungen zu einzelnen Antworten nicht übernommen");
+  if (q.htmlTurned) b.notes.push_back("HTML in Text umgewandelt (Auszeichnungen entfernt, Zeichen wie &amp; gelesen)");
+  if (!q.otherAnswers.empty()) {
+    std::string others;
+    for (const std::string& a : q.otherAnswers) others += (others.empty() ? "\"" : ", \"") + a + "\"";
+    b.notes.push_back("nur die erste richtige Antwort \"" + q.answer + "\" übernommen, nicht " + others);
+  }
   b.ok = true;
   return b;
 }
+
+// FNV-1a over the question's text and choices: the seed of its order.
+std::uint64_t Seed(std::string_view text, const std::vector<std::string>& choices) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](std::string_view s) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xFF) * 1099511628211ull;  // a separator no UTF-8 text holds
+  };
+  add(text);
+  for (const std::string& c : choices) add(c);
+  return h;
+}
+
+// splitmix64: the numbers of one question's draw.
+std::uint64_t Next(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+constexpr int kMaxReportLines = 200;
+constexpr std::size_t kCopyPiece = 1 << 20;
+constexpr std::size_t kReadPiece = 1 << 16;
 
 std::string Where(const GiftQuestion& q) {
   std::string s = "Zeile " + std::to_string(q.line);
@@ -220,132 +261,281 @@ bool WrapLine(std::string_view line, std::size_t width, std::size_t indent, std:
   return true;
 }
 
-ImportPlan PlanImport(const std::vector<GiftQuestion>& questions) {
-  ImportPlan plan;
-  // Topics in the order their categories first appear; the questions of a
-  // topic must lie together in the bank.
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<bank::BankRecord>> byTopic;
-  std::map<std::string, int> firstLine;
-  for (const GiftQuestion& q : questions) {
-    if (q.kind == GiftQuestion::kOther) {
-      ++plan.skipped;
-      plan.report.push_back(Where(q) + "übersprungen - " + q.otherKind);
-      continue;
-    }
-    Built b = Build(q);
-    if (!b.ok) {
-      ++plan.refused;
-      plan.report.push_back(Where(q) + "abgelehnt - " + b.refusal);
-      continue;
-    }
-    for (const std::string& note : b.notes) plan.report.push_back(Where(q) + note);
-    std::string missing;
-    std::string title = ToCp437(CategoryTitle(q.category), missing);
-    if (title.empty()) title = kNoCategoryTitle;
-    if (!byTopic.count(title)) {
-      order.push_back(title);
-      firstLine[title] = q.line;
-    }
-    byTopic[title].push_back(std::move(b.record));
-  }
-  for (const std::string& title : order) {
-    std::optional<std::string> line = bank::TopicLine(1, 1, title);
-    if (static_cast<int>(title.size()) > bank::kTopicTitleWidth || !line) {
-      ++plan.refused;
-      plan.report.push_back("Zeile " + std::to_string(firstLine[title]) + ": abgelehnt - Kategorie \"" + Utf8(title) +
-                            "\" passt nicht in die Themenliste (höchstens " + std::to_string(bank::kTopicTitleWidth) +
-                            " Zeichen)");
-      continue;
-    }
-    auto& records = byTopic[title];
-    plan.topics.push_back({title, static_cast<int>(records.size())});
-    for (auto& r : records) plan.records.push_back(std::move(r));
-  }
-  return plan;
+std::vector<std::size_t> DrawnOrder(std::string_view text, const std::vector<std::string>& choices) {
+  std::vector<std::size_t> order(choices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::uint64_t state = Seed(text, choices);
+  for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[Next(state) % i]);
+  return order;
 }
 
-bool ImportGift(std::string_view utf8, std::vector<std::string>& report) {
-  ImportPlan plan = PlanImport(ParseGift(utf8));
-  report = plan.report;
+std::string ShortenedTitle(std::string_view title, std::size_t width) {
+  if (title.size() <= width) return std::string(title);
+  std::size_t cut = title.substr(0, width + 1).rfind(' ');
+  std::string out(title.substr(0, cut == std::string_view::npos || cut == 0 ? width : cut));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+BankImport::BankImport(ImportOptions options) : options_(options) {
+  const std::int32_t size = services::FileSizeByName(bank::kQuestionFile);
+  existing_ = size > 0 ? size / bank::kQuestionRecordSize : 0;
+}
+
+void BankImport::Note(std::string line) {
+  if (static_cast<int>(report_.size()) < kMaxReportLines)
+    report_.push_back(std::move(line));
+  else
+    ++unreported_;
+}
+
+void BankImport::Refuse(std::string line) {
+  ++refused_;
+  Note(std::move(line));
+}
+
+bool BankImport::Add(GiftQuestion q) {
+  if (full_) return false;
+  if (q.kind == GiftQuestion::kOther) {
+    ++skipped_;
+    Note(Where(q) + "übersprungen - " + q.otherKind);
+    return true;
+  }
+  if (q.kind == GiftQuestion::kUnreadable) {
+    Refuse(Where(q) + "abgelehnt - " + q.otherKind);
+    return true;
+  }
+  if (existing_ + taken_ >= bank::kMaxImportedRecords) {
+    full_ = true;
+    Refuse(Where(q) + "abgelehnt - die Fragenbank hätte damit mehr als " +
+           std::to_string(bank::kMaxImportedRecords) + " Fragen, so viele fasst die Themenliste nicht; der Rest der "
+           "Datei wird nicht mehr gelesen");
+    return false;
+  }
+  if (q.kind == GiftQuestion::kChoice && !options_.keepOrder && !q.fixedOrder) {
+    const std::vector<std::size_t> order = DrawnOrder(q.text, q.choices);
+    std::vector<std::string> drawn;
+    int right = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      drawn.push_back(q.choices[order[i]]);
+      if (static_cast<int>(order[i]) + 1 == q.rightChoice) right = static_cast<int>(i) + 1;
+    }
+    q.choices = std::move(drawn);
+    q.rightChoice = right;
+    ++drawn_;
+  }
+  Built b = Build(q);
+  if (!b.ok) {
+    Refuse(Where(q) + "abgelehnt - " + b.refusal);
+    return true;
+  }
+  for (const std::string& note : b.notes) Note(Where(q) + note);
+  if (q.kind == GiftQuestion::kShortAnswer) ++shortAnswers_;
+  auto known = topicOf_.find(q.category);
+  if (known == topicOf_.end()) {
+    std::string missing;
+    const std::string full = ToCp437(CategoryTitle(q.category), missing);
+    std::string title = full.empty() ? std::string(kNoCategoryTitle) : ShortenedTitle(full, bank::kTopicTitleWidth);
+    const std::string where = "Zeile " + std::to_string(q.categoryLine > 0 ? q.categoryLine : q.line) + ": ";
+    if (title != full && !full.empty())
+      Note(where + "Kategorie \"" + Utf8(full) + "\" wird zum Themenbereich \"" + Utf8(title) + "\" (höchstens " +
+           std::to_string(bank::kTopicTitleWidth) + " Zeichen)");
+    if (!bank::TopicLine(1, 1, title)) {
+      Refuse(where + "abgelehnt - Kategorie \"" + Utf8(title) + "\" passt nicht in die Themenliste");
+      return true;
+    }
+    auto same = std::find_if(topics_.begin(), topics_.end(), [&](const Topic& t) { return t.title == title; });
+    if (same == topics_.end()) {
+      topics_.push_back({title, {}});
+      topicLines_.push_back(where);
+      same = topics_.end() - 1;
+    }
+    known = topicOf_.emplace(q.category, static_cast<std::size_t>(same - topics_.begin())).first;
+  }
+  topics_[known->second].records.push_back(bank::QuestionBytes(b.record.question) + bank::HelpBytes(b.record.help));
+  ++taken_;
+  return true;
+}
+
+bool BankImport::Finish(std::vector<std::string>& report) {
+  report = std::move(report_);
+  if (unreported_ > 0) report.push_back("... und " + std::to_string(unreported_) + " weitere Meldungen, hier nicht einzeln aufgeführt.");
   auto refuse = [&](const std::string& why) {
     report.push_back(why);
     report.push_back("Die Fragenbank bleibt unverändert.");
     return false;
   };
-  if (plan.refused > 0) return refuse(services::CountText(plan.refused, "Frage oder Kategorie", "Fragen oder Kategorien") + " abgelehnt.");
-  if (plan.records.empty()) return refuse("Keine Frage zu übernehmen.");
+  if (refused_ > 0) return refuse(services::CountText(refused_, "Frage oder Kategorie", "Fragen oder Kategorien") + " abgelehnt.");
+  if (taken_ == 0) return refuse("Keine Frage zu übernehmen.");
+  return PutInPlace(report);
+}
 
+bool BankImport::PutInPlace(std::vector<std::string>& report) {
+  auto refuse = [&](const std::string& why) {
+    report.push_back(why);
+    report.push_back("Die Fragenbank bleibt unverändert.");
+    return false;
+  };
   const bool hadBank = services::FileExists(bank::kQuestionFile) || services::FileExists(bank::kHelpFile);
   // A bank file that is there but cannot be read must not be taken for an
   // empty one: the new bank would lose its questions.
-  std::string questions, help, topics;
-  for (auto [name, content] : {std::pair{bank::kQuestionFile, &questions}, std::pair{bank::kHelpFile, &help},
-                               std::pair{bank::kTopicFile, &topics}}) {
-    if (!services::FileExists(name)) continue;
-    std::optional<std::string> read = services::ReadWholeFile(name);
+  std::string topics;
+  if (services::FileExists(bank::kTopicFile)) {
+    std::optional<std::string> read = services::ReadWholeFile(bank::kTopicFile);
     if (!read)
-      return refuse(std::string(name) + " ist nicht lesbar: " + Utf8(services::ErrorText(services::LastErrorCode())));
-    *content = std::move(*read);
+      return refuse(std::string(bank::kTopicFile) + " ist nicht lesbar: " +
+                    Utf8(services::ErrorText(services::LastErrorCode())));
+    topics = std::move(*read);
   }
   // Readers stop at a Ctrl-Z: the new topics go before it, where they are seen.
   topics = std::string(bank::BeforeEndOfFile(topics));
-  const std::size_t count = questions.size() / bank::kQuestionRecordSize;
-  // A trailing partial record is not a question; the explanations stay
-  // parallel to the questions, record for record.
-  questions.resize(count * bank::kQuestionRecordSize);
-  if (help.size() > count * bank::kHelpRecordSize) {
-    report.push_back("HELP.DAX: Erläuterungen über Frage " + std::to_string(count) + " hinaus nicht übernommen");
-    help.resize(count * bank::kHelpRecordSize);
+  const int count = existing_;
+  if (count == 0 && !topics.empty()) {
+    // The empty topic of a new installation ("Thema 1", questions 0 to 0)
+    // would stay first in the topic menu with nothing to ask: the import's
+    // topics take its place.
+    std::string kept;
+    for (const bank::TopicEntry& e : bank::ParseTopics(topics)) {
+      if (e.firstQuestion == 0 && e.lastQuestion == 0) {
+        report.push_back("Themenbereich \"" + Utf8(services::TrimRight(e.topicTitle)) +
+                         "\" ohne Fragen entfernt: die neuen Themenbereiche treten an seine Stelle");
+        continue;
+      }
+      if (auto line = bank::TopicLine(e.lastQuestion, e.firstQuestion, e.topicTitle)) kept += *line + "\r\n";
+    }
+    topics = kept;
   }
-  while (help.size() < count * bank::kHelpRecordSize) help += bank::HelpBytes(bank::BlankHelp());
-  if (count + plan.records.size() > static_cast<std::size_t>(wandler::kMaxImportedRecords))
-    return refuse("Mehr als " + std::to_string(wandler::kMaxImportedRecords) +
-                  " Fragen - die Themenliste fasst sie nicht.");
   const int topicLines = topics.empty() ? 0 : bank::TopicLineCount(topics);
-  if (topicLines + static_cast<int>(plan.topics.size()) > bank::kMaxTopics)
-    return refuse("Die Themenliste hat " + services::CountText(topicLines, "Themenbereich", "Themenbereiche") + "; " +
-                  std::to_string(plan.topics.size()) + " neue passen nicht zu den höchstens " +
+  if (topicLines + static_cast<int>(topics_.size()) > bank::kMaxTopics) {
+    const std::size_t first = static_cast<std::size_t>(std::max(0, bank::kMaxTopics - topicLines));
+    return refuse((first < topicLines_.size() ? topicLines_[first] : std::string()) + "abgelehnt - Kategorie \"" +
+                  Utf8(topics_[first].title) + "\": die Themenliste hat " +
+                  services::CountText(topicLines, "Themenbereich", "Themenbereiche") + "; " + std::to_string(topics_.size()) + " neue passen nicht zu den höchstens " +
                   std::to_string(bank::kMaxTopics) + ".");
-
-  for (const bank::BankRecord& r : plan.records) {
-    questions += bank::QuestionBytes(r.question);
-    help += bank::HelpBytes(r.help);
   }
-  if (!topics.empty() && topics.back() != '\n') topics += "\r\n";
-  int first = static_cast<int>(count) + 1;
-  for (const ImportPlan::Topic& t : plan.topics) {
-    topics += *bank::TopicLine(first + t.questions - 1, first, t.title) + "\r\n";
-    report.push_back("Themenbereich \"" + Utf8(t.title) + "\": Fragen " + std::to_string(first) + " bis " +
-                     std::to_string(first + t.questions - 1));
-    first += t.questions;
-  }
-  // In place as wandler puts its import: each file whole under the
-  // import's names, then one swap of FRAGEN.DAX, HELP.DAX and THEMEN.DAX
-  // that keeps FRAGEN.ALT / HELP.ALT.
   try {
-    tools::RequireWritableBank();
+    bank::RequireWritableBank();
   } catch (const services::FileError& e) {
     return refuse("Die Fragenbank darf nicht ersetzt werden: " + Utf8(services::ErrorText(e.code)));
   }
   const std::vector<bank::SwapFile> files =
       bank::BankSwapFiles(bank::kImportQuestionFile, bank::kImportHelpFile, bank::kImportTopicFile);
   bank::RemoveNewBankFiles(files);
-  switch (tools::WriteAndSwapBank(files, {questions, help, topics})) {
+  bank::BankWriter writer(files);
+  // The existing records are copied a piece at a time; a trailing partial
+  // record is not a question, and the explanations stay parallel to the
+  // questions, record for record.
+  auto copy = [&](const char* name, std::size_t file, std::size_t bytes) -> std::optional<std::size_t> {
+    if (bytes == 0 || !services::FileExists(name)) return 0;
+    const int fd = services::OpenForReading(name);
+    if (fd < 0) return std::nullopt;
+    std::string piece(kCopyPiece, '\0');
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes) {
+      const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), bytes - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) services::SetErrorCode(services::CodeFromErrno(errno));
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      ok = writer.Append(file, std::string_view(piece.data(), static_cast<std::size_t>(n)));
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return done;
+  };
+  const auto unwritten = [&] {
+    return refuse("Die neue Fragenbank konnte nicht geschrieben werden: " +
+                  Utf8(services::ErrorText(services::LastErrorCode())));
+  };
+  const auto questionBytes = static_cast<std::size_t>(count) * bank::kQuestionRecordSize;
+  const auto helpBytes = static_cast<std::size_t>(count) * bank::kHelpRecordSize;
+  const std::optional<std::size_t> questionsCopied = copy(bank::kQuestionFile, 0, questionBytes);
+  if (!questionsCopied)
+    return refuse(std::string(bank::kQuestionFile) + " ist nicht lesbar: " +
+                  Utf8(services::ErrorText(services::LastErrorCode())));
+  // Shorter than when the import began: another program changed the bank.
+  if (*questionsCopied != questionBytes)
+    return refuse(std::string(bank::kQuestionFile) + " wurde während des Imports verändert.");
+  if (services::FileSizeByName(bank::kHelpFile) > static_cast<std::int32_t>(helpBytes))
+    report.push_back("HELP.DAX: Erläuterungen über Frage " + std::to_string(count) + " hinaus nicht übernommen");
+  std::optional<std::size_t> helpCopied = copy(bank::kHelpFile, 1, helpBytes);
+  if (!helpCopied)
+    return refuse(std::string(bank::kHelpFile) + " ist nicht lesbar: " +
+                  Utf8(services::ErrorText(services::LastErrorCode())));
+  const std::string blankHelp = bank::HelpBytes(bank::BlankHelp());
+  for (std::size_t h = *helpCopied; h < helpBytes; h += bank::kHelpRecordSize)
+    if (!writer.Append(1, blankHelp)) return unwritten();
+  if (!topics.empty() && topics.back() != '\n') topics += "\r\n";
+  int first = count + 1;
+  for (Topic& t : topics_) {
+    for (const std::string& r : t.records)
+      if (!writer.Append(0, std::string_view(r).substr(0, bank::kQuestionRecordSize)) ||
+          !writer.Append(1, std::string_view(r).substr(bank::kQuestionRecordSize)))
+        return unwritten();
+    const int count = static_cast<int>(t.records.size());
+    topics += *bank::TopicLine(first + count - 1, first, t.title) + "\r\n";
+    report.push_back("Themenbereich \"" + Utf8(t.title) + "\": Fragen " + std::to_string(first) + " bis " +
+                     std::to_string(first + count - 1));
+    first += count;
+    std::vector<std::string>().swap(t.records);
+  }
+  if (!writer.Append(2, topics)) return unwritten();
+  switch (writer.SyncAndSwap()) {
     case bank::SwapResult::kDone:
       break;
     case bank::SwapResult::kUnchanged:
-      return refuse("Die neue Fragenbank konnte nicht geschrieben werden: " +
-                    Utf8(services::ErrorText(services::LastErrorCode())));
+      return unwritten();
     case bank::SwapResult::kUnfinished:
       report.push_back("Die neue Fragenbank ist noch nicht ganz eingesetzt (" +
                        Utf8(services::ErrorText(services::LastErrorCode())) +
                        "); der nächste Programmstart setzt sie fertig ein.");
       return true;
   }
-  report.push_back(services::CountText(static_cast<long long>(plan.records.size()), "Frage", "Fragen") + " übernommen, " + std::to_string(plan.skipped) +
-                   " übersprungen." + (hadBank ? " Die bisherige Fragenbank ist FRAGEN.ALT / HELP.ALT." : ""));
+  if (drawn_ > 0)
+    report.push_back("Die Antworten der " + services::CountText(drawn_, "Auswahlfrage", "Auswahlfragen") +
+                     " stehen in einer aus dem Text jeder Frage gezogenen Reihenfolge "
+                     "(--reihenfolge=behalten behält die der Datei).");
+  if (shortAnswers_ > 0)
+    report.push_back(std::string("Kurzantworten bewertet diese Installation ") +
+                     (services::GetSettings().answerCaseIgnored
+                          ? "ohne Unterschied von Groß- und Kleinschreibung (antworten_gross_klein = egal)."
+                          : "mit Unterschied von Groß- und Kleinschreibung (antworten_gross_klein = genau)."));
+  report.push_back(services::CountText(taken_, "Frage", "Fragen") + " übernommen, " + std::to_string(skipped_) + " übersprungen." +
+                   (hadBank ? " Die bisherige Fragenbank ist FRAGEN.ALT / HELP.ALT." : ""));
   return true;
+}
+
+bool ImportGift(int fd, std::vector<std::string>& report, ImportOptions options) {
+  BankImport import(options);
+  bool first = true, ownExport = false, xml = false;
+  GiftReader reader([&](GiftQuestion&& q) {
+    q.fixedOrder = ownExport;
+    return import.Add(std::move(q));
+  });
+  std::string why;
+  const bool read = ReadPieces(fd, kReadPiece, [&](std::string_view piece) {
+    if (first) {
+      first = false;
+      // A piece is a whole read of a regular file: it holds the start.
+      if (LooksLikeXml(piece)) {
+        xml = true;
+        return false;
+      }
+      ownExport = piece.substr(0, kGiftMark.size()) == kGiftMark;
+    }
+    return reader.Feed(piece);
+  }, why);
+  if (xml) {
+    report = {"Die Datei ist eine XML-Datei (Moodle XML), keine GIFT-Datei: sie liest \"austausch moodle-import\"."};
+    return false;
+  }
+  if (!read) import.Refuse("Die Datei " + why);
+  reader.Finish();
+  return import.Finish(report);
 }
 
 }  // namespace exchange

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "exchange/bankexport.h"
-#include "exchange/utf8.h"
+#include "exchange/htmltext.h"
 
 namespace exchange {
 
@@ -76,79 +76,6 @@ std::string TrimmedText(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-// A character reference "&#228;" or "&#xE4;" at s[i]: its code point and
-// length, or 0.
-std::size_t CharacterReference(std::string_view s, std::size_t i, char32_t& cp) {
-  std::size_t k = i + 2;
-  const bool hex = k < s.size() && (s[k] == 'x' || s[k] == 'X');
-  if (hex) ++k;
-  cp = 0;
-  const std::size_t digitsFrom = k;
-  for (; k < s.size() && k - digitsFrom < 7; ++k) {
-    const char c = s[k];
-    int d = c >= '0' && c <= '9'          ? c - '0'
-            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                          : -1;
-    if (d < 0) break;
-    cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
-  }
-  if (k == digitsFrom || k >= s.size() || s[k] != ';' || cp == 0 || cp > 0x10FFFF) return 0;
-  return k + 1 - i;
-}
-
-// The entities an HTML text of a platform export holds: the named ones of
-// XML, the blank, and character references.
-std::string DecodeEntities(std::string_view s) {
-  static const std::pair<std::string_view, std::string_view> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    bool done = false;
-    if (s[i] == '&') {
-      char32_t cp = 0;
-      if (std::size_t n = s.substr(i, 2) == "&#" ? CharacterReference(s, i, cp) : 0) {
-        services::AppendUtf8(out, cp);
-        i += n;
-        continue;
-      }
-      for (auto [entity, text] : kEntities)
-        if (s.substr(i, entity.size()) == entity) {
-          out += text;
-          i += entity.size();
-          done = true;
-          break;
-        }
-    }
-    if (!done) out += s[i++];
-  }
-  return out;
-}
-
-// An HTML text as plain lines: <br> and the end of a paragraph or block
-// break the line, other tags are dropped, entities decoded.
-std::string PlainFromHtml(std::string_view html) {
-  static const std::string_view kBlocks[] = {"p", "div", "pre", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6"};
-  std::string out;
-  for (std::size_t i = 0; i < html.size();) {
-    if (html[i] != '<') {
-      out += html[i] == '\n' ? ' ' : html[i];
-      ++i;
-      continue;
-    }
-    std::size_t end = html.find('>', i);
-    if (end == std::string_view::npos) end = html.size() - 1;
-    const bool closing = i + 1 < end && html[i + 1] == '/';
-    std::string name;
-    for (std::size_t k = i + (closing ? 2 : 1); k < end && html[k] != ' ' && html[k] != '/'; ++k)
-      name += static_cast<char>(html[k] >= 'A' && html[k] <= 'Z' ? html[k] - 'A' + 'a' : html[k]);
-    if (name == "br" || (closing && std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks)))
-      out += '\n';
-    i = end + 1;
-  }
-  return TrimmedText(DecodeEntities(out));
-}
-
 // Reads "// Frage N: Punkte P, Fragezeilen A, Eingabelänge B, Auswahl C".
 std::optional<GiftParameters> ParseParameters(std::string_view comment) {
   auto take = [&](std::string_view word, std::string& value) {
@@ -172,19 +99,45 @@ std::optional<GiftParameters> ParseParameters(std::string_view comment) {
   return p;
 }
 
-// The text of a marked part, HTML turned into plain text when the
-// question's format is HTML.  Blanks at the start are kept where the text
-// follows a format mark or "####" directly (the export writes the first
-// line's indent there); elsewhere they only separate the text from GIFT
-// syntax.
-std::string TextOf(const Marked& m, bool html, bool keepIndent = false) {
+// The format of a part: a leading "[html]", "[moodle]", "[plain]" or
+// "[markdown]" is taken off the text; without one the part has the format
+// of the question (inherited empty: the platform's auto-format).
+struct Format {
+  std::string name;
+  bool marked = false;
+};
+
+Marked TakeFormat(const Marked& m, Format& format) {
+  Marked t = Trimmed(m);
+  if (!t.Is(0, '[')) return m;
+  const std::size_t close = t.Find(']');
+  if (close == std::string::npos) return m;
+  const std::string name = t.Sub(1, close).s;
+  if (name != "html" && name != "moodle" && name != "plain" && name != "markdown") return m;
+  format = {name, true};
+  return t.Sub(close + 1, t.s.size());
+}
+
+// The text of a marked part.  HTML becomes plain text where the format is
+// HTML, or the auto-format and the text holds tags.  Blanks at the start
+// are kept where the text follows a format mark or "####" directly (the
+// export writes the first line's indent there); elsewhere they only
+// separate the text from GIFT syntax.
+std::string TextOf(const Marked& m, const Format& format, GiftQuestion& q, bool keepIndent = false) {
   std::string s = Trimmed(m).s;
-  if (keepIndent && !html) {
+  const bool html =
+      format.name == "html" || ((format.name.empty() || format.name == "moodle") && LooksLikeHtml(s));
+  if (html) {
+    std::string plain = PlainFromHtml(s);
+    if (plain != s) q.htmlTurned = true;
+    return plain;
+  }
+  if (keepIndent) {
     std::size_t a = 0;
     while (a < m.s.size() && m.s[a] == ' ' && !m.literal[a]) ++a;
     if (a < m.s.size() && !Blank(m.s[a])) s = std::string(a, ' ') + s;
   }
-  return html ? PlainFromHtml(s) : s;
+  return s;
 }
 
 void Other(GiftQuestion& q, std::string what) {
@@ -223,7 +176,7 @@ void DropAnswerFeedback(Marked& answer, GiftQuestion& q) {
   answer = answer.Sub(0, hash);
 }
 
-void ParseAnswers(const Marked& block, GiftQuestion& q, bool html) {
+void ParseAnswers(const Marked& block, GiftQuestion& q, const Format& format) {
   std::vector<Answer> answers;
   for (std::size_t i = 0; i < block.s.size(); ++i) {
     if (block.Is(i, '=') || block.Is(i, '~')) {
@@ -243,23 +196,21 @@ void ParseAnswers(const Marked& block, GiftQuestion& q, bool html) {
     if (a.right) ++right;
   }
   if (answers.empty()) return Other(q, "Aufsatz (keine Antworten)");
-  const bool allRight = right == static_cast<int>(answers.size());
-  if (allRight) {
-    if (answers.size() > 1) return Other(q, "Kurzantwort mit mehreren richtigen Antworten");
-    std::string text = TextOf(answers[0].text, html);
-    std::string answer;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '*') continue;
-      answer += text[i];
-    }
+  auto text = [&](const Answer& a) {
+    Format f = format;
+    return TextOf(TakeFormat(a.text, f), f, q);
+  };
+  if (right == static_cast<int>(answers.size())) {
+    // Several right answers: the bank holds one solution, the first.
     q.kind = GiftQuestion::kShortAnswer;
-    q.answer = answer;
+    q.answer = ShortAnswerText(text(answers[0]));
+    for (std::size_t i = 1; i < answers.size(); ++i) q.otherAnswers.push_back(ShortAnswerText(text(answers[i])));
     return;
   }
   if (right != 1) return Other(q, "Mehrfachauswahl mit " + std::to_string(right) + " richtigen Antworten");
   q.kind = GiftQuestion::kChoice;
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    q.choices.push_back(TextOf(answers[i].text, html));
+    q.choices.push_back(text(answers[i]));
     if (answers[i].right) q.rightChoice = static_cast<int>(i) + 1;
   }
 }
@@ -286,6 +237,22 @@ void ParseNumerical(const Marked& block, GiftQuestion& q) {
   q.answer = number;
 }
 
+// A matching question: right answers only ("="), each a pair "a -> b".
+// A "->" in the text of a choice is text.
+bool Matching(const Marked& block) {
+  if (block.Find('~') != std::string::npos || !block.Is(0, '=')) return false;
+  bool arrow = false;
+  for (std::size_t i = 0; i <= block.s.size(); ++i) {
+    if (i == block.s.size() || (i > 0 && block.Is(i, '='))) {
+      if (!arrow) return false;
+      arrow = false;
+      continue;
+    }
+    if (block.Is(i, '-') && block.Is(i + 1, '>')) arrow = true;
+  }
+  return true;
+}
+
 void ParseQuestion(const Marked& whole, GiftQuestion& q) {
   Marked m = Trimmed(whole);
   if (m.Is(0, ':') && m.Is(1, ':')) {
@@ -295,43 +262,35 @@ void ParseQuestion(const Marked& whole, GiftQuestion& q) {
       m = Trimmed(m.Sub(end + 2, m.s.size()));
     }
   }
-  bool html = false, formatMark = false;
-  if (m.Is(0, '[')) {
-    std::size_t close = m.Find(']');
-    if (close != std::string::npos) {
-      std::string format = m.Sub(1, close).s;
-      if (format == "html" || format == "moodle" || format == "plain" || format == "markdown") {
-        html = format == "html";
-        formatMark = true;
-        m = m.Sub(close + 1, m.s.size());
-      }
-    }
-  }
+  Format format;
+  m = TakeFormat(m, format);
   const std::size_t open = m.Find('{');
   if (open == std::string::npos) {
-    q.text = TextOf(m, html);
+    q.text = TextOf(m, format, q);
     return Other(q, "Beschreibung ohne Antworten");
   }
   const std::size_t close = m.Find('}', open);
   if (close == std::string::npos) {
-    q.text = TextOf(m.Sub(0, open), html);
+    q.text = TextOf(m.Sub(0, open), format, q);
     return Other(q, "Antwortblock ohne \"}\"");
   }
-  q.text = TextOf(m.Sub(0, open), html, formatMark);
+  q.text = TextOf(m.Sub(0, open), format, q, format.marked);
   if (!Trimmed(m.Sub(close + 1, m.s.size())).s.empty()) return Other(q, "Lückentext (Text nach den Antworten)");
   Marked block = m.Sub(open + 1, close);
   // The general feedback follows the last "####".
   for (std::size_t i = block.s.size(); i >= 4; --i)
     if (block.Is(i - 4, '#') && block.Is(i - 3, '#') && block.Is(i - 2, '#') && block.Is(i - 1, '#')) {
-      q.generalFeedback = TextOf(block.Sub(i, block.s.size()), html, true);
+      Format f = format;
+      const Marked feedback = block.Sub(i, block.s.size());
+      const Marked text = TakeFormat(feedback, f);
+      q.generalFeedback = TextOf(text, f, q, true);
       block = block.Sub(0, i - 4);
       break;
     }
   block = Trimmed(block);
   if (block.s.empty()) return Other(q, "Aufsatz (keine Antworten)");
   if (block.Is(0, '#')) return ParseNumerical(block, q);
-  for (std::size_t i = 0; i + 1 < block.s.size(); ++i)
-    if (block.Is(i, '-') && block.Is(i + 1, '>')) return Other(q, "Zuordnung");
+  if (Matching(block)) return Other(q, "Zuordnung");
   std::string word = block.s.substr(0, block.Find('#') == std::string::npos ? block.s.size() : block.Find('#'));
   word = TrimmedText(word);
   for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -342,63 +301,129 @@ void ParseQuestion(const Marked& whole, GiftQuestion& q) {
     DropAnswerFeedback(feedback, q);
     return;
   }
-  ParseAnswers(block, q, html);
+  if (block.Find('=') == std::string::npos && block.Find('~') == std::string::npos) {
+    // "{Paris}": the short form of a short answer with one right answer.
+    Marked answer = block;
+    DropAnswerFeedback(answer, q);
+    Format f = format;
+    q.kind = GiftQuestion::kShortAnswer;
+    q.answer = ShortAnswerText(TextOf(TakeFormat(answer, f), f, q));
+    return;
+  }
+  ParseAnswers(block, q, format);
 }
 
 }  // namespace
 
-std::vector<GiftQuestion> ParseGift(std::string_view utf8) {
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  std::vector<GiftQuestion> out;
-  std::string category;
-  std::vector<std::string> lines;
-  std::optional<GiftParameters> parameters;
-  int firstLine = 0, lineNumber = 0;
-
-  auto finishBlock = [&] {
-    if (!lines.empty()) {
-      std::string joined;
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) joined += '\n';
-        joined += lines[i];
-      }
-      std::string head = TrimmedText(joined);
-      if (head.rfind("$CATEGORY:", 0) == 0) {
-        category = TrimmedText(head.substr(10));
-      } else {
-        GiftQuestion q;
-        q.line = firstLine;
-        q.category = category;
-        q.parameters = parameters;
-        ParseQuestion(Unescape(joined), q);
-        out.push_back(std::move(q));
-      }
-    }
-    lines.clear();
-    parameters.reset();
-    firstLine = 0;
-  };
-
-  std::size_t pos = 0;
-  while (pos <= utf8.size()) {
-    std::size_t nl = utf8.find('\n', pos);
-    std::string_view line = utf8.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++lineNumber;
-    const std::string trimmed = TrimmedText(line);
-    if (trimmed.empty()) {
-      finishBlock();
-    } else if (trimmed.rfind("//", 0) == 0) {
-      if (auto p = ParseParameters(trimmed)) parameters = p;
-    } else {
-      if (lines.empty()) firstLine = lineNumber;
-      lines.emplace_back(line);
-    }
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
+std::string ShortAnswerText(std::string_view text) {
+  std::string answer;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '*') continue;
+    answer += text[i];
   }
-  finishBlock();
+  return answer;
+}
+
+GiftReader::GiftReader(Take take) : take_(std::move(take)) {}
+
+bool GiftReader::Feed(std::string_view bytes) {
+  while (!stopped_ && !bytes.empty()) {
+    const std::size_t nl = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, nl);
+    // A line longer than a block may be is not kept: its block is unreadable.
+    if (!partialTooLong_ && partial_.size() + piece.size() > kMaxGiftBlock) {
+      partialTooLong_ = true;
+      partial_.clear();
+    }
+    if (!partialTooLong_) partial_.append(piece);
+    if (nl == std::string_view::npos) break;
+    bytes.remove_prefix(nl + 1);
+    EndLine();
+  }
+  return !stopped_;
+}
+
+void GiftReader::Finish() {
+  if (!stopped_ && (!partial_.empty() || partialTooLong_)) EndLine();
+  if (!stopped_) FinishBlock();
+}
+
+void GiftReader::EndLine() {
+  if (partialTooLong_) {
+    ++lineNumber_;
+    if (firstLine_ == 0) firstLine_ = lineNumber_;
+    blockTooLong_ = true;
+  } else {
+    Line(partial_);
+  }
+  partial_.clear();
+  partialTooLong_ = false;
+}
+
+void GiftReader::Line(std::string_view line) {
+  // A byte order mark before the first line is no text.
+  if (lineNumber_ == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++lineNumber_;
+  const std::string trimmed = TrimmedText(line);
+  if (trimmed.empty()) {
+    FinishBlock();
+  } else if (trimmed.rfind("//", 0) == 0) {
+    if (auto p = ParseParameters(trimmed)) parameters_ = p;
+  } else {
+    if (firstLine_ == 0) firstLine_ = lineNumber_;
+    if (block_.size() + line.size() + 1 > kMaxGiftBlock) blockTooLong_ = true;
+    if (blockTooLong_) return;
+    if (!block_.empty()) block_ += '\n';
+    block_.append(line);
+  }
+}
+
+void GiftReader::FinishBlock() {
+  if (stopped_) return;
+  if (!block_.empty() || blockTooLong_) {
+    const std::string head = TrimmedText(block_);
+    if (!blockTooLong_ && head.rfind("$CATEGORY:", 0) == 0) {
+      category_ = TrimmedText(head.substr(10));
+      categoryLine_ = firstLine_;
+    } else {
+      GiftQuestion q;
+      q.line = firstLine_;
+      q.category = category_;
+      q.categoryLine = categoryLine_;
+      q.parameters = parameters_;
+      if (blockTooLong_) {
+        q.kind = GiftQuestion::kUnreadable;
+        q.otherKind = "länger als " + std::to_string(kMaxGiftBlock / 1024) + " KiB ohne Leerzeile";
+      } else {
+        ParseQuestion(Unescape(block_), q);
+      }
+      if (!take_(std::move(q))) stopped_ = true;
+    }
+  }
+  block_.clear();
+  blockTooLong_ = false;
+  parameters_.reset();
+  firstLine_ = 0;
+}
+
+std::vector<GiftQuestion> ParseGift(std::string_view utf8) {
+  std::vector<GiftQuestion> out;
+  GiftReader reader([&out](GiftQuestion&& q) {
+    out.push_back(std::move(q));
+    return true;
+  });
+  reader.Feed(utf8);
+  reader.Finish();
   return out;
+}
+
+bool LooksLikeXml(std::string_view start) {
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  start.remove_prefix(first);
+  return start.substr(0, 5) == "<?xml" || start.substr(0, 5) == "<quiz";
 }
 
 }  // namespace exchange

@@ -1,5 +1,7 @@
 #include "exchange/moodlexml.h"
 
+#include <array>
+
 #include "exchange/picture.h"
 #include "exchange/utf8.h"
 
@@ -7,75 +9,122 @@ namespace exchange {
 
 namespace {
 
-std::string Preformatted(const std::vector<std::string>& cp437Lines) {
-  if (cp437Lines.empty()) return {};
-  std::string html = "<pre>";
-  for (std::size_t i = 0; i < cp437Lines.size(); ++i) {
-    if (i > 0) html += '\n';
-    html += XmlEscape(Utf8(cp437Lines[i]));
+// A CP437 text as UTF-8, its & < > " ' made entities levels times over (2
+// for text of an HTML text that is itself the text of an XML element);
+// runs of other ASCII go in at once.
+void AppendXmlCp437(std::string& out, std::string_view cp437, int levels) {
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = true;
+    for (char c : {'&', '<', '>', '"', '\''}) plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+  }();
+  AppendCp437(out, cp437, kPlain, [levels](char c, std::string& o) {
+    o += '&';
+    for (int l = 1; l < levels; ++l) o += "amp;";
+    o += c == '&' ? "amp;" : c == '<' ? "lt;" : c == '>' ? "gt;" : c == '"' ? "quot;" : "apos;";
+  });
+}
+
+// <tag format="html"><text> ... </text>, the text the <pre> of the lines
+// (<pre> keeps the lines and columns of the screen), HTML escaped once more
+// as the text of an XML element; extraHtml (already HTML) follows the lines.
+void AppendHtmlElement(std::string& out, std::string_view tag, const std::vector<std::string>& cp437Lines,
+                       std::string_view extraHtml = {}, std::string_view extraElements = {}) {
+  out += "    <";
+  out += tag;
+  out += " format=\"html\">\n      <text>";
+  if (!cp437Lines.empty()) {
+    out += "&lt;pre&gt;";
+    for (std::size_t i = 0; i < cp437Lines.size(); ++i) {
+      if (i > 0) out += '\n';
+      AppendXmlCp437(out, cp437Lines[i], 2);
+    }
+    out += "&lt;/pre&gt;";
   }
-  return html + "</pre>";
+  out += XmlEscape(extraHtml);
+  out += "</text>\n";
+  out += extraElements;
+  out += "    </";
+  out += tag;
+  out += ">\n";
 }
 
-// <tag format="html"><text>html</text>[extra]</tag>, the HTML escaped
-// once more as the text of an XML element.
-std::string HtmlElement(std::string_view tag, std::string_view html, std::string_view extra = {}) {
-  return "    <" + std::string(tag) + " format=\"html\">\n      <text>" + XmlEscape(html) + "</text>\n" +
-         std::string(extra) + "    </" + std::string(tag) + ">\n";
+// An answer whose <text> is textElement as it stands in the XML.
+void AppendAnswer(std::string& out, int fraction, std::string_view textElement, std::string_view format,
+                  std::string_view extra = {}) {
+  out += "    <answer fraction=\"";
+  out += std::to_string(fraction);
+  out += "\" format=\"";
+  out += format;
+  out += "\">\n      <text>";
+  out += textElement;
+  out += "</text>\n      <feedback format=\"html\">\n        <text></text>\n      </feedback>\n";
+  out += extra;
+  out += "    </answer>\n";
 }
 
-std::string Answer(int fraction, std::string_view textElement, std::string_view format, std::string_view extra = {}) {
-  return "    <answer fraction=\"" + std::to_string(fraction) + "\" format=\"" + std::string(format) +
-         "\">\n      <text>" + std::string(textElement) +
-         "</text>\n      <feedback format=\"html\">\n        <text></text>\n      </feedback>\n" + std::string(extra) +
-         "    </answer>\n";
-}
+}  // namespace
 
-void WriteQuestion(std::string& out, const ExportQuestion& q, std::string_view tolerance,
-                   const std::map<std::string, std::string>& pictures) {
+void AppendMoodleQuestion(std::string& out, const ExportQuestion& q, const MoodleOptions& options,
+                          std::string_view png) {
   const char* type = q.kind == QuestionKind::kChoice      ? "multichoice"
+                     : q.kind == QuestionKind::kTrueFalse ? "truefalse"
                      : q.kind == QuestionKind::kNumerical ? "numerical"
                                                           : "shortanswer";
-  out += "  <question type=\"" + std::string(type) + "\">\n";
-  out += "    <name>\n      <text>" + XmlEscape(Utf8(q.name)) + "</text>\n    </name>\n";
-  std::string html = Preformatted(q.text), file;
-  if (auto png = pictures.find(q.picture); !q.picture.empty() && png != pictures.end()) {
+  out += "  <question type=\"";
+  out += type;
+  out += "\">\n    <name>\n      <text>";
+  AppendXmlCp437(out, q.name, 1);
+  out += "</text>\n    </name>\n";
+  if (!q.picture.empty() && !png.empty()) {
+    // The picture is beside the text: the key that shows it in the
+    // trainer means nothing there.
     const std::string fileName = XmlEscape(Utf8(q.picture)) + ".png";
-    html += "<p><img src=\"@@PLUGINFILE@@/" + fileName + "\" alt=\"" + XmlEscape(Utf8(q.picture)) + "\" /></p>";
-    file = "      <file name=\"" + fileName + "\" path=\"/\" encoding=\"base64\">" + Base64(png->second) + "</file>\n";
+    AppendHtmlElement(out, "questiontext", WithoutPictureKey(q.text),
+                      "<p><img src=\"@@PLUGINFILE@@/" + fileName + "\" alt=\"" + XmlEscape(Utf8(q.picture)) + "\" /></p>",
+                      "      <file name=\"" + fileName + "\" path=\"/\" encoding=\"base64\">" + Base64(png) + "</file>\n");
+  } else {
+    AppendHtmlElement(out, "questiontext", q.text);
   }
-  out += HtmlElement("questiontext", html, file);
-  out += HtmlElement("generalfeedback", Preformatted(q.explanation));
-  out += "    <defaultgrade>" + std::to_string(q.points) + "</defaultgrade>\n";
-  out += "    <penalty>0.3333333</penalty>\n    <hidden>0</hidden>\n";
+  AppendHtmlElement(out, "generalfeedback", q.explanation);
+  out += "    <defaultgrade>";
+  out += std::to_string(q.points);
+  out += "</defaultgrade>\n    <penalty>0.3333333</penalty>\n    <hidden>0</hidden>\n";
   switch (q.kind) {
-    case QuestionKind::kChoice:
+    case QuestionKind::kChoice: {
       // The choices keep their numbers: explanations refer to them.
       out +=
           "    <single>true</single>\n    <shuffleanswers>false</shuffleanswers>\n"
           "    <answernumbering>123</answernumbering>\n";
-      out += HtmlElement("correctfeedback", "") + HtmlElement("partiallycorrectfeedback", "") +
-             HtmlElement("incorrectfeedback", "");
-      for (std::size_t i = 0; i < q.choices.size(); ++i)
-        out += Answer(static_cast<int>(i) + 1 == q.rightChoice ? 100 : 0, XmlEscape(XmlEscape(Utf8(q.choices[i]))),
-                      "html");
+      for (const char* feedback : {"correctfeedback", "partiallycorrectfeedback", "incorrectfeedback"})
+        AppendHtmlElement(out, feedback, {});
+      std::string text;
+      for (std::size_t i = 0; i < q.choices.size(); ++i) {
+        text.clear();
+        AppendXmlCp437(text, q.choices[i], 2);
+        AppendAnswer(out, static_cast<int>(i) + 1 == q.rightChoice ? 100 : 0, text, "html");
+      }
+      break;
+    }
+    case QuestionKind::kTrueFalse:
+      AppendAnswer(out, q.truth ? 100 : 0, "true", "moodle_auto_format");
+      AppendAnswer(out, q.truth ? 0 : 100, "false", "moodle_auto_format");
       break;
     case QuestionKind::kNumerical:
-      out +=
-          Answer(100, q.answer, "moodle_auto_format", "      <tolerance>" + std::string(tolerance) + "</tolerance>\n");
+      AppendAnswer(out, 100, q.answer, "moodle_auto_format",
+                   "      <tolerance>" + options.tolerance + "</tolerance>\n");
       out +=
           "    <unitgradingtype>0</unitgradingtype>\n    <unitpenalty>0.1000000</unitpenalty>\n"
           "    <showunits>3</showunits>\n    <unitsleft>0</unitsleft>\n";
       break;
     case QuestionKind::kShortAnswer:
-      out += "    <usecase>0</usecase>\n";
-      out += Answer(100, XmlEscape(WildcardEscaped(Utf8(q.answer))), "moodle_auto_format");
+      out += options.caseMatters ? "    <usecase>1</usecase>\n" : "    <usecase>0</usecase>\n";
+      AppendAnswer(out, 100, XmlEscape(WildcardEscaped(Utf8(q.answer))), "moodle_auto_format");
       break;
   }
   out += "  </question>\n";
 }
-
-}  // namespace
 
 std::string XmlEscape(std::string_view utf8) {
   std::string out;
@@ -104,16 +153,17 @@ std::string XmlEscape(std::string_view utf8) {
   return out;
 }
 
-std::string MoodleDocument(const ExportBank& bank, std::string_view tolerance,
-                           const std::map<std::string, std::string>& pictures) {
-  std::string out(kMoodleMark);
+void AppendMoodleHead(std::string& out) {
+  out += kMoodleMark;
   out += "<quiz>\n";
-  for (const ExportTopic& topic : bank.topics) {
-    out += "  <question type=\"category\">\n    <category>\n      <text>" + XmlEscape(CategoryPath(topic.title)) +
-           "</text>\n    </category>\n  </question>\n";
-    for (const ExportQuestion& q : topic.questions) WriteQuestion(out, q, tolerance, pictures);
-  }
-  return out + "</quiz>\n";
 }
+
+void AppendMoodleCategory(std::string& out, std::string_view cp437Title) {
+  out += "  <question type=\"category\">\n    <category>\n      <text>";
+  out += XmlEscape(CategoryPath(cp437Title));
+  out += "</text>\n    </category>\n  </question>\n";
+}
+
+void AppendMoodleEnd(std::string& out) { out += "</quiz>\n"; }
 
 }  // namespace exchange

@@ -1,10 +1,11 @@
 // Moodle XML, the XML question format of learning platforms (UTF-8, one
 // <quiz>): a category question per topic, then its questions as
-// multichoice, numerical or shortanswer.  Question texts and explanations
-// are HTML (<pre> keeps the lines and columns of the 80-column screen);
-// a picture the question names is embedded as PNG.
+// multichoice, truefalse, numerical or shortanswer, written a piece at a
+// time.  Question texts and explanations are HTML (<pre> keeps the lines
+// and columns of the 80-column screen); a picture the question names is
+// embedded as PNG, and the trainer's instruction for the picture key is
+// then left out of the text.
 #pragma once
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,17 @@ inline constexpr std::string_view kMoodleMark =
 // & < > " ' as XML entities.
 std::string XmlEscape(std::string_view utf8);
 
-// The whole document.  tolerance is the numerical questions' tolerance
-// ("0" for exact answers); pictures holds the PNG of each picture name
-// that is embedded (a question whose picture is not there gets none).
-std::string MoodleDocument(const ExportBank& bank, std::string_view tolerance,
-                           const std::map<std::string, std::string>& pictures);
+struct MoodleOptions {
+  std::string tolerance = "0";  // of numerical questions, "0" for exact answers
+  bool caseMatters = true;      // <usecase> of short answers
+};
+
+void AppendMoodleHead(std::string& out);
+void AppendMoodleCategory(std::string& out, std::string_view cp437Title);
+// One question; png is the PNG of its picture, empty when it has none or
+// the picture cannot be shown.
+void AppendMoodleQuestion(std::string& out, const ExportQuestion& q, const MoodleOptions& options,
+                          std::string_view png);
+void AppendMoodleEnd(std::string& out);
 
 }  // namespace exchange

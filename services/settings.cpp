@@ -47,6 +47,9 @@ void Apply(Settings& s, const std::string& key, const std::string& utf8Value) {
     s.pictureProtocol = utf8Value;
   } else if (key == "exchange_tolerance") {
     s.exchangeTolerance = utf8Value;
+  } else if (key == "antworten_gross_klein") {
+    // Any other word keeps the system's rule.
+    s.answerCaseIgnored = Trim(utf8Value) == "egal";
   }
 }
 
@@ -69,7 +72,8 @@ Settings Load() {
               {"SAPIENTRON_PRINTER_TIMEOUT", "printer_timeout"},
               {"SAPIENTRON_BELL", "bell"},
               {"SAPIENTRON_PICTURE_PROTOCOL", "picture_protocol"},
-              {"SAPIENTRON_EXCHANGE_TOLERANCE", "exchange_tolerance"}};
+              {"SAPIENTRON_EXCHANGE_TOLERANCE", "exchange_tolerance"},
+              {"SAPIENTRON_ANTWORTEN_GROSS_KLEIN", "antworten_gross_klein"}};
   for (auto& e : kEnv)
     if (const char* v = ::secure_getenv(e.env)) Apply(s, e.key, v);
   return s;

@@ -27,6 +27,10 @@ struct Settings {
   // The tolerance of numerical questions in the platform exports (austausch),
   // a number with "," or "."; "0" asks for the exact value.
   std::string exchangeTolerance = "0";
+  // How typed answers are judged (antworten_gross_klein): "genau", the
+  // system's rule, tells upper from lower case; "egal" does not (a..z and
+  // the umlauts), as learning platforms judge short answers by default.
+  bool answerCaseIgnored = false;
   // SAPIENTRON.INI is there but could not be read: its keys and password
   // are unknown, and the built-in ones above stand in for them.
   bool fileUnreadable = false;

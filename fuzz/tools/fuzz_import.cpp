@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/bankwriter.h"
 #include "tools/wandler/wandler.h"
 
 namespace {
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(bank::QuestionBytes(bank::QuestionFromBytes(bytes)) == bytes);
   }
 
-  if (total > wandler::kMaxImportedRecords) return 0;  // the program refuses such a run
+  if (total > bank::kMaxImportedRecords) return 0;  // the program refuses such a run
   const int fileCount = static_cast<int>(parts.size());
   std::vector<bank::TopicEntry> written = bank::ParseTopics(wandler::NewTopicTable(table, fileCount, imported));
   Require(written.size() <= static_cast<std::size_t>(fileCount));

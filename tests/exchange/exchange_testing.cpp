@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "bank/linefiles.h"
+#include "bank/numbers.h"
 #include "bank/records.h"
 #include "exchange/austausch.h"
 #include "services/cp437.h"
@@ -117,6 +119,39 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const testsupport::Tem
     files.emplace_back(e.path().filename().string(), dir.Read(e.path().filename().string()));
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::string Rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+Fields FieldsOf(const bank::BankRecord& r) {
+  static const std::regex kChoice(R"(^ *[1-9]\) +(.*)$)");
+  Fields f;
+  bool inChoice = false;
+  for (const std::string& raw : r.question.textLines) {
+    std::string line = Rtrim(raw);
+    std::smatch m;
+    if (std::regex_match(line, m, kChoice)) {
+      f.choices.push_back(m[1]);
+      inChoice = true;
+    } else if (inChoice && line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos) {
+      f.choices.back().append(1, ' ').append(line, line.find_first_not_of(' '));
+    } else {
+      inChoice = false;
+      f.text.push_back(line);
+    }
+  }
+  while (!f.text.empty() && f.text.back().empty()) f.text.pop_back();
+  for (const std::string& raw : r.help.helpLines) f.help.push_back(Rtrim(raw));
+  while (!f.help.empty() && f.help.back().empty()) f.help.pop_back();
+  f.solution = Rtrim(r.question.solution);
+  f.questionLines = Rtrim(r.question.questionLines);
+  f.answerLength = Rtrim(r.question.answerLength);
+  f.highestChoice = Rtrim(r.question.highestChoice);
+  f.points = bank::QuestionPoints(r.question.points);
+  return f;
 }
 
 }  // namespace exchangetest

@@ -38,6 +38,19 @@ bank::BankRecord Record(const std::vector<std::string>& lines, const std::string
 // width, so records with the same text are the same bytes).
 std::string Describe(const bank::BankRecord& record);
 
+// Without trailing blanks.
+std::string Rtrim(std::string s);
+
+// A question as a reader of the screen sees it: the text lines and the
+// choice texts apart (a choice line is blanks, a digit, ")" and the text;
+// lines indented under it continue it), blanks at the ends dropped.
+struct Fields {
+  std::vector<std::string> text, choices, help;
+  std::string solution, questionLines, answerLength, highestChoice;
+  int points = 0;
+};
+Fields FieldsOf(const bank::BankRecord& r);
+
 // The lines of a text (LF or CR LF), without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 

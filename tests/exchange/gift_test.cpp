@@ -20,47 +20,9 @@ using exchangetest::Austausch;
 using exchangetest::Record;
 using testsupport::TempDir;
 
-std::string Rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// A question as a reader of the screen sees it: the text lines and the
-// choice texts apart (a choice line is blanks, a digit, ")" and the text;
-// lines indented under it continue it), blanks at the ends dropped.
-struct Fields {
-  std::vector<std::string> text, choices, help;
-  std::string solution, questionLines, answerLength, highestChoice;
-  int points = 0;
-};
-
-Fields FieldsOf(const bank::BankRecord& r) {
-  static const std::regex kChoice(R"(^ *[1-9]\) +(.*)$)");
-  Fields f;
-  bool inChoice = false;
-  for (const std::string& raw : r.question.textLines) {
-    std::string line = Rtrim(raw);
-    std::smatch m;
-    if (std::regex_match(line, m, kChoice)) {
-      f.choices.push_back(m[1]);
-      inChoice = true;
-    } else if (inChoice && line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos) {
-      f.choices.back() += " " + line.substr(line.find_first_not_of(' '));
-    } else {
-      inChoice = false;
-      f.text.push_back(line);
-    }
-  }
-  while (!f.text.empty() && f.text.back().empty()) f.text.pop_back();
-  for (const std::string& raw : r.help.helpLines) f.help.push_back(Rtrim(raw));
-  while (!f.help.empty() && f.help.back().empty()) f.help.pop_back();
-  f.solution = Rtrim(r.question.solution);
-  f.questionLines = Rtrim(r.question.questionLines);
-  f.answerLength = Rtrim(r.question.answerLength);
-  f.highestChoice = Rtrim(r.question.highestChoice);
-  f.points = bank::QuestionPoints(r.question.points);
-  return f;
-}
+using exchangetest::Fields;
+using exchangetest::FieldsOf;
+using exchangetest::Rtrim;
 
 void ExpectSameFields(const bank::BankRecord& was, const bank::BankRecord& is, int number) {
   const Fields a = FieldsOf(was), b = FieldsOf(is);
@@ -110,7 +72,8 @@ TEST_F(Gift, DemoBankComesBackFieldByFieldInAnEmptyInstallation) {
   EXPECT_EQ(exportReport_.find("keine erkennbaren Auswahlzeilen"), std::string::npos) << exportReport_;
   int oneDigit = 0;
   for (const bank::BankRecord& r : original) oneDigit += bank::PrepareQuestion(r.question).answerLength <= 1;
-  EXPECT_NE(exportReport_.find(" " + std::to_string(oneDigit) + " Auswahlfragen"), std::string::npos) << exportReport_;
+  const std::string choices = std::to_string(oneDigit) + " Auswahlfragen";
+  EXPECT_NE(exportReport_.find(": " + choices), std::string::npos) << exportReport_;
   // The swap leaves nothing but the bank behind (no staging file, no
   // swap record).
   std::vector<std::string> files;
@@ -219,9 +182,10 @@ class GiftImport : public testsupport::InProgramDir {
   }
   const bank::BankRecord kExisting = Record({"Vorhandene Frage"}, "1", "5", "1", "ALT", "", {"Hilfe"});
   void WriteStartingBank() { exchangetest::WriteBank(dir_, {kExisting}, "1   1    Bestand\r\n"); }
-  exchangetest::Run Import(const std::string& gift) {
+  // The choices in the file's order unless told otherwise.
+  exchangetest::Run Import(const std::string& gift, const std::string& order = "--reihenfolge=behalten") {
     dir_.Write("IN.GIFT", gift);
-    return Austausch({"import", "in.gift"});
+    return Austausch({"import", "in.gift", order});
   }
 };
 
@@ -300,7 +264,6 @@ TEST_F(GiftImport, KindsTheBankDoesNotKnowAreReportedAndSkipped) {
   const std::pair<const char*, const char*> cases[] = {
       {"Ungefähr? {#2.5:0.5}", "Zahl mit Toleranz"},
       {"Zwischen? {#1..5}", "Zahlenbereich"},
-      {"Schreibweisen? {=Paris =paris}", "mehreren richtigen"},
       {"Paare? {=a -> 1 =b -> 2}", "Zuordnung"},
       {"Erzählen Sie. {}", "Aufsatz"},
       {"Nur ein Text ohne Antworten.", "Beschreibung"},
@@ -340,7 +303,8 @@ TEST_F(GiftImport, AQuestionTheBankCannotHoldRefusesTheWholeImport) {
       {"Viele? {=1 ~2 ~3 ~4 ~5 ~6 ~7 ~8 ~9 ~10}", "10 Antworten", "Zeile 3"},
       {"Leer? {=ja ~ ~nein}", "Antwort 2 ist leer", "Zeile 3"},
       {"Hilfe? {=a ####" + sixteenLines + "}", "Erläuterung: 16 Zeilen", "Zeile 3"},
-      {"$CATEGORY: $course$/top/" + std::string(28, 'K') + "\n\nKategorie? {=a}", "Kategorie", "Zeile 5"},
+      {"$CATEGORY: $course$/top/Fragen, \"alt\"\n\nKategorie? {=a}", "Kategorie \"Fragen, \"alt\"\" passt nicht",
+       "Zeile 3"},
   };
   const auto before = exchangetest::Snapshot(dir_);
   for (const auto& [question, why, line] : cases) {
@@ -348,7 +312,7 @@ TEST_F(GiftImport, AQuestionTheBankCannotHoldRefusesTheWholeImport) {
     const std::string gift = "Gut? {=ja}\n\n" + question + "\n";
     dir_.Write("IN.GIFT", gift);
     const auto withInput = exchangetest::Snapshot(dir_);
-    exchangetest::Run run = Austausch({"import", "in.gift"});
+    exchangetest::Run run = Austausch({"import", "in.gift", "--reihenfolge=behalten"});
     EXPECT_EQ(run.status, 1) << question;
     EXPECT_NE(run.report.find("abgelehnt - "), std::string::npos) << run.report;
     EXPECT_NE(run.report.find(why), std::string::npos) << question << "\n" << run.report;

@@ -88,6 +88,22 @@ class Session : public testing::Test {
       return e.status;
     }
   }
+  // The replay of one recorded answer to question (the session state as
+  // the caller set it): a snapshot of the feedback, then the space bar.
+  void Replay(double question) {
+    auto& s = trainer::Session();
+    s.learningMode = s.replayMode = true;
+    auto parsed = console::ParseKeyScript("snapshot\nSpace\n");
+    auto backend = std::make_unique<console::ScriptedBackend>(parsed.steps, 1.8e9);
+    backend_ = backend.get();
+    console::Install(std::move(backend));
+    s.titleColumn = 32;
+    s.questionList = {question};
+    s.sessionSize = 1;
+    s.currentIndex = 1;
+    s.answeredCount = 0;
+    trainer::RunSession();
+  }
   std::vector<testsupport::ScreenShot> Snapshots() const {
     std::string all;
     for (auto& s : backend_->Snapshots()) all += s;
@@ -122,10 +138,11 @@ TEST_F(Session, AnswerRules) {
       {2, "text 12.5\ntext J", 1, 0, 1, ""},
       {2, "text 1,25\ntext J", 0, 1, 0, "1.25"},
       {2, "text 12\nEnter\ntext J", 0, 1, 0, "12"},
-      // Blanks of the solution are removed, not those of the answer; case counts.
-      {3, "text Ohm sches\nEnter\ntext J", 0, 1, 0, "Ohm sches"},
+      // Blanks outside double quotes are removed from the answer as from the
+      // solution; case counts.
+      {3, "text Ohm sches\nEnter\ntext J", 1, 0, 1, ""},
       {3, "text Ohmsches\nEnter\ntext J", 1, 0, 1, ""},
-      {3, "text ohmsches\nEnter\ntext J", 0, 1, 0, "ohmsches"},
+      {3, "text ohm sches\nEnter\ntext J", 0, 1, 0, "ohmsches"},
       // Keys that end the field otherwise (cursor up) open it again.
       {3, "text abc\nUp\ntext Ohmsches\nEnter\ntext J", 1, 0, 1, ""},
       // Points of the question.
@@ -148,6 +165,62 @@ TEST_F(Session, AnswerRules) {
       EXPECT_EQ(s.wrongAnswers[0], c.wrongAnswer);
     }
     EXPECT_FALSE(dir_.Exists("EVA.FEH"));  // no end steps in a one-question session
+  }
+}
+
+// With a separator the field is as long as the solution without its
+// blanks; it still takes the solution as it is written, blanks and all.
+TEST_F(Session, ASolutionWithSeparatorAndBlanksCanBeTypedAsWritten) {
+  FixtureQuestion q;
+  q.lines = {"Hauptstadt der USA?"};
+  q.answerLength = 10;
+  q.solution = "Washington, D.C.";
+  dir_.Write("FRAGEN.DAX", testsupport::QuestionRecordBytes(q));
+  trainer::Trainer().questionCount = 1;
+  for (const char* keys : {"text Washington, D.C.\ntext J", "text Washington,D.C.\nEnter\ntext J"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Run({1}, keys), -1);
+    EXPECT_EQ(trainer::Session().rightCount, 1);
+    EXPECT_EQ(trainer::Session().wrongCount, 0);
+  }
+}
+
+TEST_F(Session, TheSettingAntwortenGrossKleinDecidesWhetherCaseCounts) {
+  const struct {
+    const char* setting;
+    const char* typed;
+    bool right;
+  } cases[] = {
+      {"genau", "ohmsches", false}, {"egal", "ohmsches", true},  {"egal", "OHM SCHES", true},
+      {"", "OHMSCHES", false},      {"egal", "Ohmsche", false},  {"irgendwas", "ohmsches", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + c.typed);
+    dir_.Write("SAPIENTRON.INI", std::string("antworten_gross_klein = ") + c.setting + "\n");
+    services::ReloadSettings();
+    EXPECT_EQ(Run({3}, std::string("text ") + c.typed + "\nEnter\ntext J"), -1);
+    EXPECT_EQ(trainer::Session().rightCount, c.right ? 1 : 0);
+  }
+  dir_.Remove("SAPIENTRON.INI");
+  services::ReloadSettings();
+}
+
+// What the session judged right, the replay of the error protocol shows as
+// right, and the other way round: both prepare the answer alike.
+TEST_F(Session, SessionAndReplayJudgeTheSameAnswerAlike) {
+  for (const char* answer : {"Ohm sches", "Ohmsches", "ohm sches", "Oh m sches"}) {
+    SCOPED_TRACE(answer);
+    auto& s = trainer::Session();
+    s = trainer::SessionState{};
+    Run({3}, std::string("text ") + answer + "\nEnter\ntext J");
+    const bool judged = s.rightCount == 1;
+    s = trainer::SessionState{};
+    s.givenAnswers = {answer};
+    Replay(3);
+    const auto shots = Snapshots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].Contains(" Richtig ! "), judged);
+    EXPECT_EQ(shots[0].Contains(" Falsch ! "), !judged);
   }
 }
 
@@ -209,22 +282,12 @@ TEST_F(Session, LongerAnswersThanTheSolutionFieldCannotBeTyped) {
 
 TEST_F(Session, ReplayShowsTheRecordedAnswerAndCountsNothing) {
   auto& s = trainer::Session();
-  s.learningMode = s.replayMode = true;
   s.givenAnswers = {"4"};
   s.rightCount = 2;
   s.wrongCount = 1;
   s.wrongQuestions = {1};
   s.wrongAnswers = {"4"};
-  auto parsed = console::ParseKeyScript("snapshot\nSpace\n");
-  auto backend = std::make_unique<console::ScriptedBackend>(parsed.steps, 1.8e9);
-  backend_ = backend.get();
-  console::Install(std::move(backend));
-  s.titleColumn = 32;
-  s.questionList = {1};
-  s.sessionSize = 1;
-  s.currentIndex = 1;
-  s.answeredCount = 0;
-  trainer::RunSession();
+  Replay(1);
   auto shots = Snapshots();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].Text(23, 27, 1), "4");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "bank/bankwriter.h"
 #include "bank/records.h"
 #include "console/console.h"
 #include "console/handover.h"
@@ -164,12 +165,12 @@ void RunLink() {
     Refuse(" MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT ! "_cp);
     return;
   }
-  if (auto file = tools::UnwritableBankFile()) {
+  if (auto file = bank::UnwritableBankFile()) {
     Refuse(" " + *file + " DARF NICHT ERSETZT WERDEN (" + services::ErrorText(services::LastErrorCode()) +
            ") - NICHTS GEÄNDERT ! "_cp);
     return;
   }
-  if (tools::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
+  if (bank::WriteAndSwapBank(NewBankFiles(), {questions, help, LinkTopicTable(entries)}) != bank::SwapResult::kDone)
     throw services::FileError{services::LastErrorCode()};
   PrintAt(" FERTIG! 'FRAGEN.DAX' WURDE NEU ERSTELLT ! ", 23, 19, 79);
   PrintAt("BELIEBIGE TASTE DRÜCKEN"_cp, 25, 30, 31);

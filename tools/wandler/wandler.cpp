@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "bank/bankwriter.h"
 #include "bank/linefiles.h"
 #include "bank/records.h"
 #include "console/console.h"
@@ -208,9 +209,9 @@ bool TopicTablePresent() {
 // got the records of the import; adds the topic table and puts the new bank
 // in place.  Without a topic table the bank alone is put in place, then the
 // message.
-void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, tools::BankWriter& newBank,
+void PutBankInPlace(const ImportedBank& imported, int fileCount, bool withTable, bank::BankWriter& newBank,
                     ErrorContext& context) {
-  if (auto file = tools::UnwritableBankFile()) {
+  if (auto file = bank::UnwritableBankFile()) {
     const int code = services::LastErrorCode();
     ShowUnwritableBank(*file, code);
     context = ErrorContext::kTold;
@@ -279,7 +280,7 @@ int RunWandler() {
     // The new bank goes to disk file by file during the import, under the
     // tool's names; the bank itself changes only with the swap.
     const bool withTable = TopicTablePresent();
-    tools::BankWriter newBank(NewBankFiles(withTable));
+    bank::BankWriter newBank(NewBankFiles(withTable));
     ScreenProgress progress;
     ImportedBank imported = ImportFiles(contents, &progress, [&](std::string_view questions, std::string_view help) {
       newBank.Append(kQuestionsOfTheSwap, questions);
@@ -291,7 +292,7 @@ int RunWandler() {
       ShowParameterError(imported);
       return console::kExitRefused;
     }
-    if (imported.records > kMaxImportedRecords) {
+    if (imported.records > bank::kMaxImportedRecords) {
       PrintAt(Repeat("█"_cp, 80), 23, 1, 1);
       PrintAt(" ACHTUNG! MEHR ALS 9999 DATENSÄTZE - DIE THEMENTABELLE FASST SIE NICHT. "_cp, 23, 1, 79);
       newBank.Discard();

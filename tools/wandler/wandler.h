@@ -26,8 +26,6 @@ int RunWandler();
 inline constexpr const char* kNewQuestionFile = bank::kImportQuestionFile;
 inline constexpr const char* kNewHelpFile = bank::kImportHelpFile;
 inline constexpr const char* kNewTopicFile = bank::kImportTopicFile;
-// The highest question number the topic table can hold (4 columns).
-inline constexpr int kMaxImportedRecords = 9999;
 
 // A bank imported in memory from a run of exchange files.
 struct ImportedBank {

@@ -5,6 +5,7 @@
 #include "bank/numbers.h"
 #include "console/console.h"
 #include "services/cp437.h"
+#include "services/settings.h"
 #include "services/strings.h"
 #include "toolkit/textin.h"
 #include "trainer/quiz/quiz.h"
@@ -69,8 +70,12 @@ int HelpKeyCode(int keyCode) {
 
 bool JudgeAnswer(const CurrentQuestion& q, const std::string& typedText) {
   auto& s = Session();
-  const std::string answer = bank::ApplySeparatorRule(typedText).text;
-  const bool right = answer == q.solution;
+  // The typed text is prepared as the solution is (blanks outside double
+  // quotes removed, then the separator rule), so the session judges what
+  // the replay of the error protocol shows.
+  const std::string answer = bank::ApplySeparatorRule(services::RemoveBlanks(typedText)).text;
+  const bool right = services::GetSettings().answerCaseIgnored ? services::SameName(answer, q.solution)
+                                                                : answer == q.solution;
   if (s.replayMode) return right;
   if (right) {
     ++s.rightCount;

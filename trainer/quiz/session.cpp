@@ -3,6 +3,7 @@
 // the re-entry at question 1 after an error.
 #include "trainer/quiz/session.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "bank/numbers.h"
@@ -124,6 +125,11 @@ CurrentQuestion ShowNextQuestion() {
   q.number = number;
   q.questionLines = prepared.questionLines;
   q.answerLength = prepared.answerLength;
+  // The separator rule makes the field as long as the solution without its
+  // blanks; the learner may type the blanks the solution is written with.
+  if (prepared.decimalSeparator)
+    q.answerLength = std::max<std::int16_t>(
+        q.answerLength, static_cast<std::int16_t>(services::TrimRight(record.solution).size()));
   q.highestChoice = prepared.highestChoice;
   q.solution = prepared.solution;
   PrintAt("Frage:" + services::NumberText(s.currentIndex) + " -" + services::NumberText(s.sessionSize) + "  │"_cp, 1, 2,

@@ -24,8 +24,10 @@ enum class AnswerEnd { kNext, kQuit };
 // is confirmed; in a replay the recorded answer is judged at once.
 // typedText out: the text as typed (what the feedback shows).
 AnswerEnd EnterAnswer(const CurrentQuestion& q, std::string& typedText, bool& right);
-// The judgement: the typed text after the separator rule, compared byte for
-// byte with the prepared solution; counted unless in a replay.
+// The judgement: the typed text prepared as the solution is (blanks outside
+// double quotes removed, the separator rule), compared byte for byte with
+// the prepared solution, or without regard to case when the setting
+// antworten_gross_klein says so; counted unless in a replay.
 bool JudgeAnswer(const CurrentQuestion& q, const std::string& typedText);
 // The feedback of a learning session: right or wrong with the solution,
 // then the space bar (next) or a confirmed quit.
