@@ -67,9 +67,12 @@ int main() {
 
   std::string plain;
   for (int i = 0; i < kLines; ++i) {
-    trainer::LogRecord r{i % kUsers == 0 ? "Meier" : "Nutzer" + std::to_string(i % kUsers),
-                         "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07", " " + std::to_string(i % 20) + " ",
-                         " " + std::to_string(i % 30), std::to_string(1 + i % 6)};
+    // Appended, not prefixed: g++ 12 warns falsely about a text put in
+    // front of a temporary string.
+    trainer::LogRecord r{i % kUsers == 0 ? "Meier" : std::string("Nutzer").append(std::to_string(i % kUsers)),
+                         "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07",
+                         std::string(" ").append(std::to_string(i % 20)).append(" "),
+                         std::string(" ").append(std::to_string(i % 30)), std::to_string(1 + i % 6)};
     plain += trainer::FormatLogLine(r) + "\r\n";
   }
   services::WriteScrambled("MASTER.DAX", plain, key);

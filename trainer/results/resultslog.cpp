@@ -1,8 +1,11 @@
 #include "trainer/results/resultslog.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "bank/numbers.h"
+#include "services/errors.h"
 #include "services/filecrpt.h"
 #include "services/settings.h"
 
@@ -91,6 +94,32 @@ bool AppendToResultsLog(const LogRecord& record) {
 
 bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit) {
   return services::ForEachScrambledLine(kResultsLogFile, services::GetSettings().scrambleKey, visit);
+}
+
+int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_view)>& visit, std::size_t minStretch) {
+  services::ScrambledSnapshot log;
+  if (!log.Open(kResultsLogFile, services::GetSettings().scrambleKey)) return -1;
+  const std::size_t length = log.Length();
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const int stretches = static_cast<int>(
+      std::clamp<std::size_t>(length / std::max<std::size_t>(minStretch, 1), 1, std::min<std::size_t>(cores, kLogStretches)));
+  std::atomic<bool> read{true};
+  auto goOver = [&](int k) {
+    const std::size_t from = length / stretches * k;
+    const std::size_t to = k + 1 == stretches ? length : length / stretches * (k + 1);
+    const bool ok = services::ForEachScrambledLineIn(log, from, to, [&](std::string_view line) {
+      visit(k, line);
+      return true;
+    });
+    if (!ok) read = false;
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < stretches; ++k) helpers.emplace_back(goOver, k);
+  goOver(0);
+  for (std::thread& helper : helpers) helper.join();
+  if (read) return stretches;
+  services::SetErrorCode(services::kDeviceIoError);
+  return -1;
 }
 
 std::optional<std::string> ReadResultsLogText() {

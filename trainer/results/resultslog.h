@@ -85,5 +85,15 @@ std::optional<std::string> ReadResultsLogText();
 // Goes over the lines of the log as ForEachLogLine does, a chunk of the file
 // at a time, whatever its length; false when the log is missing.
 bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit);
+// The same lines cut into up to kLogStretches stretches of whole lines of at
+// least minStretch bytes, which threads of their own go over at once (a
+// short log is one stretch, gone over here): visit(k, line) gets the lines
+// of stretch k in order, the stretches numbered in the order of the log;
+// never two calls for one stretch at the same time.  The number of
+// stretches, or -1 when the log is missing or cannot be read.
+inline constexpr int kLogStretches = 4;
+inline constexpr std::size_t kMinLogStretch = std::size_t{1} << 20;
+int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_view)>& visit,
+                                     std::size_t minStretch = kMinLogStretch);
 
 }  // namespace trainer
