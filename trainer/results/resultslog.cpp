@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::size_t kZone = 14;
 
-// Columns from..to (1-based, inclusive) of a line, shorter at its end.
-std::string_view Columns(std::string_view line, std::size_t from, std::size_t to) {
-  if (from > line.size()) return {};
-  return line.substr(from - 1, to - from + 1);
-}
-
 }  // namespace
 
 std::string FormatLogLine(const LogRecord& r) {
@@ -32,26 +26,6 @@ std::string FormatLogLine(const LogRecord& r) {
     line += fields[k]->substr(0, kZone - 1);
   }
   return line;
-}
-
-std::string_view LogLineName(std::string_view line) {
-  std::string_view name = Columns(line, 1, 11);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  return name;
-}
-
-LogFields LogFieldsOf(std::string_view line) {
-  if (line.size() >= 113) {
-    // A line that reaches the grade (every graded line the trainer writes):
-    // the fields straight from their columns, as lists of thousands of
-    // lines read them.
-    const char* p = line.data();
-    return LogFields{LogLineName(line), {p + 14, 8}, {p + 28, 5}, {p + 42, 11}, {p + 57, 3},
-                     {p + 70, 8},       {p + 85, 3}, {p + 99, 4}, {p + 112, std::min<std::size_t>(2, line.size() - 112)}};
-  }
-  return LogFields{LogLineName(line),       Columns(line, 15, 22), Columns(line, 29, 33),
-                   Columns(line, 43, 53),   Columns(line, 58, 60), Columns(line, 71, 78),
-                   Columns(line, 86, 88),   Columns(line, 100, 103), Columns(line, 113, 114)};
 }
 
 int LogNumber(std::string_view field) {

@@ -56,6 +56,36 @@ struct LogFields {
 LogFields LogFieldsOf(std::string_view line);
 // Only the name (columns 1-11 without trailing blanks and NULs).
 std::string_view LogLineName(std::string_view line);
+// Defined here, for the readers that go over every line of a long log: the
+// views come back in registers, not through memory.
+namespace detail {
+// Columns from..to (1-based, inclusive) of a line, shorter at its end.
+inline std::string_view LogColumns(std::string_view line, std::size_t from, std::size_t to) {
+  if (from > line.size()) return {};
+  return line.substr(from - 1, to - from + 1);
+}
+}  // namespace detail
+
+inline std::string_view LogLineName(std::string_view line) {
+  std::string_view name = detail::LogColumns(line, 1, 11);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
+inline LogFields LogFieldsOf(std::string_view line) {
+  using detail::LogColumns;
+  if (line.size() >= 113) {
+    // A line that reaches the grade (every graded line the trainer writes):
+    // the fields straight from their columns.
+    const char* p = line.data();
+    return LogFields{LogLineName(line), {p + 14, 8}, {p + 28, 5}, {p + 42, 11}, {p + 57, 3},
+                     {p + 70, 8},       {p + 85, 3}, {p + 99, 4}, {p + 112, line.size() >= 114 ? 2u : 1u}};
+  }
+  return LogFields{LogLineName(line),         LogColumns(line, 15, 22),  LogColumns(line, 29, 33),
+                   LogColumns(line, 43, 53),  LogColumns(line, 58, 60),  LogColumns(line, 71, 78),
+                   LogColumns(line, 86, 88),  LogColumns(line, 100, 103), LogColumns(line, 113, 114)};
+}
+
 // A number field of a line read as a number (RoundToInteger of
 // NumericValue); the grade field read as a number.
 int LogNumber(std::string_view field);
