@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "bank/numbers.h"
@@ -88,7 +89,14 @@ int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_v
     if (!ok) read = false;
   };
   std::vector<std::thread> helpers;
-  for (int k = 1; k < stretches; ++k) helpers.emplace_back(goOver, k);
+  for (int k = 1; k < stretches; ++k) {
+    // A thread the system cannot give: that stretch is gone over here.
+    try {
+      helpers.emplace_back(goOver, k);
+    } catch (const std::system_error&) {
+      goOver(k);
+    }
+  }
   goOver(0);
   for (std::thread& helper : helpers) helper.join();
   if (read) return stretches;

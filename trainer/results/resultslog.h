@@ -49,15 +49,12 @@ struct LogEntry {
 LogEntry ParseLogLine(std::string_view line);
 
 // The same columns as views into the line, for the readers that go over a
-// long log and look closely only at the lines of one user.
+// long log and look closely only at the lines of one user.  The two below
+// are defined here, so that a reader going over every line of a long log
+// gets the views in registers, not through memory.
 struct LogFields {
   std::string_view name, date, time, title, questions, duration, errors, points, grade;
 };
-LogFields LogFieldsOf(std::string_view line);
-// Only the name (columns 1-11 without trailing blanks and NULs).
-std::string_view LogLineName(std::string_view line);
-// Defined here, for the readers that go over every line of a long log: the
-// views come back in registers, not through memory.
 namespace detail {
 // Columns from..to (1-based, inclusive) of a line, shorter at its end.
 inline std::string_view LogColumns(std::string_view line, std::size_t from, std::size_t to) {
@@ -66,6 +63,7 @@ inline std::string_view LogColumns(std::string_view line, std::size_t from, std:
 }
 }  // namespace detail
 
+// Only the name (columns 1-11 without trailing blanks and NULs).
 inline std::string_view LogLineName(std::string_view line) {
   std::string_view name = detail::LogColumns(line, 1, 11);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
@@ -119,8 +117,9 @@ bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit);
 // least minStretch bytes, which threads of their own go over at once (a
 // short log is one stretch, gone over here): visit(k, line) gets the lines
 // of stretch k in order, the stretches numbered in the order of the log;
-// never two calls for one stretch at the same time.  The number of
-// stretches, or -1 when the log is missing or cannot be read.
+// never two calls for one stretch at the same time, and visit must not
+// throw.  The number of stretches, or -1 when the log is missing or cannot
+// be read.
 inline constexpr int kLogStretches = 4;
 inline constexpr std::size_t kMinLogStretch = std::size_t{1} << 20;
 int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_view)>& visit,
