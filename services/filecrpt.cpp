@@ -195,40 +195,70 @@ bool ForEachScrambledChunk(std::string_view name, std::string_view key,
   return true;
 }
 
-bool ForEachScrambledLine(std::string_view name, std::string_view key,
-                          const std::function<bool(std::string_view)>& visit) {
+bool ForEachScrambledLineIn(const ScrambledSnapshot& file, std::size_t from, std::size_t to,
+                            const std::function<bool(std::string_view)>& visit) {
+  const std::size_t length = file.Length();
+  to = std::min(to, length);
+  if (from >= to) return true;
+  // Inside a line that began before the stretch: its rest is not ours.
+  bool skipping = false;
+  if (from > 0) {
+    char before;
+    if (file.Read(from - 1, &before, 1) != 1) return false;
+    skipping = before != '\n';
+  }
   // The start of a line that goes on in the next chunk.  A line longer than
   // a chunk keeps only its first chunk's worth: no file, however made, needs
   // more memory than that.
   std::string carry;
-  bool going = true;
   auto give = [&](std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    going = visit(line);
-    return going;
+    return visit(line);
   };
-  const bool read = ForEachScrambledChunk(name, key, [&](std::string_view chunk) {
+  std::string buffer(std::min(kChunk, length - from), '\0');
+  for (std::size_t offset = from; offset < length;) {
+    // Past the stretch only to end the line begun in it.
+    if (offset >= to && (skipping || carry.empty())) return true;
+    const long n = file.Read(offset, buffer.data(), buffer.size());
+    if (n <= 0) return false;
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
     std::size_t pos = 0;
-    for (;;) {
+    if (skipping) {
+      const std::size_t nl = chunk.find('\n');
+      skipping = nl == std::string_view::npos;
+      pos = skipping ? chunk.size() : nl + 1;
+    }
+    while (pos < chunk.size()) {
+      if (carry.empty() && offset + pos >= to) return true;
       const std::size_t nl = chunk.find('\n', pos);
       if (nl == std::string_view::npos) {
         carry.append(chunk.substr(pos, kChunk - std::min(kChunk, carry.size())));
-        return true;
+        break;
       }
       const std::string_view piece = chunk.substr(pos, nl - pos);
       pos = nl + 1;
       if (carry.empty()) {
-        if (!give(piece)) return false;
+        if (!give(piece)) return true;
         continue;
       }
       carry.append(piece.substr(0, kChunk - std::min(kChunk, carry.size())));
       const bool more = give(carry);
       carry.clear();
-      if (!more) return false;
+      if (!more) return true;
     }
-  });
-  if (read && going && !carry.empty()) give(carry);
-  return read;
+    offset += chunk.size();
+  }
+  if (!carry.empty()) give(carry);
+  return true;
+}
+
+bool ForEachScrambledLine(std::string_view name, std::string_view key,
+                          const std::function<bool(std::string_view)>& visit) {
+  ScrambledSnapshot file;
+  if (!file.Open(name, key)) return false;
+  if (ForEachScrambledLineIn(file, 0, file.Length(), visit)) return true;
+  SetErrorCode(kDeviceIoError);
+  return false;
 }
 
 std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key) {

@@ -65,6 +65,13 @@ bool ForEachScrambledChunk(std::string_view name, std::string_view key,
 // 64 KiB), with memory that does not grow with the file.
 bool ForEachScrambledLine(std::string_view name, std::string_view key,
                           const std::function<bool(std::string_view)>& visit);
+// The same for the lines of an open file that start at an offset in
+// [from, to): a stretch of the file, read on its own.  Stretches that meet
+// give every line once, so several threads can go over one file.  False
+// when the file cannot be read; the error code is the caller's to set, so
+// that those threads share nothing.
+bool ForEachScrambledLineIn(const ScrambledSnapshot& file, std::size_t from, std::size_t to,
+                            const std::function<bool(std::string_view)>& visit);
 // The plain content of a scrambled file, read under a shared lock; the
 // file on disk is not touched.  Nothing when the file is missing.
 std::optional<std::string> ReadScrambled(std::string_view name, std::string_view key);

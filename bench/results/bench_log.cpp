@@ -35,9 +35,11 @@
 namespace {
 
 trainer::LogRecord Record(int i) {
-  return trainer::LogRecord{"Nutzer" + std::to_string(i % 50), "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07",
-                            " " + std::to_string(i % 20) + " ", " " + std::to_string(i % 30),
-                            std::to_string(1 + i % 6)};
+  // Appended, not prefixed: g++ 12 warns falsely about a text put in front
+  // of a temporary string.
+  return trainer::LogRecord{std::string("Nutzer").append(std::to_string(i % 50)), "24.03.95", "10:42", "THEMA 3", " 20",
+                            "00:12:07", std::string(" ").append(std::to_string(i % 20)).append(" "),
+                            std::string(" ").append(std::to_string(i % 30)), std::to_string(1 + i % 6)};
 }
 
 // What a child process does, named on its command line.

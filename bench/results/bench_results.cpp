@@ -10,10 +10,12 @@
 // every reader of the log must do: read MASTER.DAX and unscramble it
 // (bench_read_log).  Beside them, for telling the screen's own time from
 // the trainer's start: the same trainer run without the screen (the title
-// picture, the login, ENDE).  The three take turns; medians of 15, with min
-// and max.  Goal: every ratio to the baseline at most 3.
+// picture, the login, ENDE) from a key script of as many lines.  The three
+// take turns; medians of 15, with min and max.  Goal: every ratio to the
+// baseline at most 3.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,9 +69,12 @@ int main() {
 
   std::string plain;
   for (int i = 0; i < kLines; ++i) {
-    trainer::LogRecord r{i % kUsers == 0 ? "Meier" : "Nutzer" + std::to_string(i % kUsers),
-                         "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07", " " + std::to_string(i % 20) + " ",
-                         " " + std::to_string(i % 30), std::to_string(1 + i % 6)};
+    // Appended, not prefixed: g++ 12 warns falsely about a text put in
+    // front of a temporary string.
+    trainer::LogRecord r{i % kUsers == 0 ? "Meier" : std::string("Nutzer").append(std::to_string(i % kUsers)),
+                         "24.03.95", "10:42", "THEMA 3", " 20", "00:12:07",
+                         std::string(" ").append(std::to_string(i % 20)).append(" "),
+                         std::string(" ").append(std::to_string(i % 30)), std::to_string(1 + i % 6)};
     plain += trainer::FormatLogLine(r) + "\r\n";
   }
   services::WriteScrambled("MASTER.DAX", plain, key);
@@ -120,16 +125,23 @@ int main() {
   auto trainerRun = [&](const std::string& keysFile) {
     return [&, keysFile] { return bench::RunProcess({trainer}, dir.Path(), {"SAPIENTRON_KEYS=" + keysFile, time}); };
   };
-  const std::string bareKeys = prepare({"the trainer without a screen", TrainerKeys("Meier", "pw", 0, ""), "BILDSCHIRM"});
-  if (bareKeys.empty()) return 1;
   for (const Screen& screen : screens) {
     const std::string keysFile = prepare(screen);
-    if (keysFile.empty()) {
+    // The trainer without the screen is given a script of as many lines, the
+    // keys behind ENDE never read: a script of thousands of page keys is
+    // parsed by the trainer and again by savga, which continues it, and that
+    // is no time of the screen's.
+    std::string bare = TrainerKeys("Meier", "pw", 0, "");
+    const long padding = std::count(screen.keys.begin(), screen.keys.end(), '\n') - std::count(bare.begin(), bare.end(), '\n');
+    bare += PageKeys(static_cast<int>(std::max(0L, padding)));
+    const std::string bareKeys = prepare({"the trainer without a screen", bare, "BILDSCHIRM"});
+    if (keysFile.empty() || bareKeys.empty()) {
       met = false;
       continue;
     }
     const std::vector<bench::Spread> t = bench::Turns(kRuns, {trainerRun(keysFile), read, trainerRun(bareKeys)});
-    std::printf("%s: the trainer %s, the read %s; the trainer without the screen %s\n", screen.what.c_str(),
+    std::printf("%s: the trainer %s, the read %s; the trainer without the screen (a script as long) %s\n",
+                screen.what.c_str(),
                 bench::Milliseconds(t[0]).c_str(), bench::Milliseconds(t[1]).c_str(), bench::Milliseconds(t[2]).c_str());
     met = bench::Verdict(screen.what + " / bench_read_log (whole processes)", t[0].median / t[1].median, kGoal, true) &&
           met;

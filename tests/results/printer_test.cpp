@@ -96,7 +96,7 @@ TEST_F(PrinterTest, ReadyWhenTheTargetCanBeReached) {
       {"|/bin/cat -u", 1, true},
       {"|sapientron-no-such-spooler", 1, false},
       {"|/nonexistent/lp", 1, false},
-      {"|" + dir_.File("druck.prn"), 1, false},  // not a program
+      {std::string("|").append(dir_.File("druck.prn")), 1, false},  // not a program
   };
   // Root may write into a read-only directory, so that case only counts
   // for other users.

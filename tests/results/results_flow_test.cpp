@@ -28,11 +28,12 @@ using testsupport::ScreenShot;
 void WriteUniformBank(const testsupport::TempDir& dir) {
   std::string fragen, help;
   for (int n = 1; n <= 20; ++n) {
-    testsupport::FixtureQuestion q;
-    q.lines = {"Frage " + std::to_string(n) + ": Welche Antwort ist richtig?", "", "1 = erste Antwort",
-               "2 = zweite Antwort", "3 = dritte Antwort"};
-    q.solution = "2";
-    q.points = "3";
+    // Made whole, not assigned field by field: g++ 12 warns falsely about
+    // texts assigned to the strings of a fresh record.
+    const testsupport::FixtureQuestion q{
+        {std::string("Frage ").append(std::to_string(n)).append(": Welche Antwort ist richtig?"), "", "1 = erste Antwort",
+         "2 = zweite Antwort", "3 = dritte Antwort"},
+        1, 1, 3, "2", "3", {}};
     fragen += testsupport::QuestionRecordBytes(q);
     help += testsupport::HelpRecordBytes(q);
   }

@@ -17,7 +17,7 @@ class ResultsListTest : public resultstest::ScreenTest {
   void WriteUserLines(int n) {
     std::vector<std::string> lines;
     for (int i = 1; i <= n; ++i) {
-      lines.push_back(LogLineOf("Meier", "2", "00:10:00", " " + std::to_string(i) + " "));
+      lines.push_back(LogLineOf("Meier", "2", "00:10:00", std::string(" ").append(std::to_string(i)).append(" ")));
       lines.push_back(LogLineOf("Schulz", "5"));
     }
     WriteLog(lines);

@@ -17,7 +17,7 @@ class StatisticsTest : public resultstest::ScreenTest {
   }
   void WriteErrors(const std::vector<int>& numbers) {
     std::string text;
-    for (int n : numbers) text += " " + std::to_string(n) + " \r\n";
+    for (int n : numbers) text.append(" ").append(std::to_string(n)).append(" \r\n");
     dir_.Write("MEIER.FEH", text);
   }
   static std::string Blocks(int n) {
@@ -49,6 +49,36 @@ TEST_F(StatisticsTest, LogTotalsOfTheUser) {
   EXPECT_EQ(Text(11, 15, 2), " 6");
   EXPECT_EQ(Text(13, 16, 8), "02:40:00");
   EXPECT_EQ(Text(9, 16, 19), "01.01.95 - 06.01.95");
+}
+
+// A log summed in stretches at once gives the totals of one pass over it:
+// the first date of the user's first line, the date of the log's last
+// line, also where a stretch holds none of the user's lines or ends on an
+// empty line.
+TEST_F(StatisticsTest, StretchesAddUpToTheTotalsOfOnePass) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string day = std::string(i % 28 < 9 ? "0" : "").append(std::to_string(1 + i % 28)).append(".02.95");
+    const std::string user = i >= 700 && i < 2900 && i % 7 == 3 ? "Meier" : "Schulz";
+    const std::string duration = std::string("00:0").append(std::to_string(i % 10)).append(":30");
+    const std::string errors = std::string(" ").append(std::to_string(i % 9)).append(" ");
+    const std::string questions = std::string(" ").append(std::to_string(10 + i % 5));
+    lines.push_back(i % 500 == 499 ? "" : LogLineOf(user, std::to_string(1 + i % 6), duration, errors, questions, " 25", day));
+  }
+  WriteLog(lines);
+  std::string plain;
+  for (const auto& l : lines) plain += l + "\r\n";
+  for (const std::string user : {"Meier", "@@SA", "Niemand"}) {
+    const trainer::LogTotals once = trainer::SumResultsLog(plain, user);
+    for (std::size_t minStretch : {std::size_t{1}, std::size_t{50000}, trainer::kMinLogStretch}) {
+      SCOPED_TRACE(user + " " + std::to_string(minStretch));
+      const trainer::LogTotals parts = trainer::SumResultsLogFile(user, minStretch);
+      EXPECT_TRUE(parts == once) << parts.sessions << " sessions, " << parts.seconds << " s, " << parts.firstDate
+                                 << " - " << parts.lastDate;
+    }
+  }
+  EXPECT_EQ(trainer::SumResultsLog(plain, "Meier").firstDate, "04.02.95");
+  EXPECT_EQ(trainer::SumResultsLog(plain, "@@SA").lastDate, "");
 }
 
 TEST_F(StatisticsTest, UserWithoutLines) {

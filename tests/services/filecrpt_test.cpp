@@ -162,6 +162,46 @@ TEST_F(ScrambledFiles, LinesReadChunkByChunkAreTheWholeContentsLines) {
   EXPECT_FALSE(ForEachScrambledLine("NIX.DAX", key_, [](std::string_view) { return true; }));
 }
 
+// Stretches of a file that meet give every line once, in order, whatever
+// their cut: at a line start, inside a line, between CR and LF, inside a
+// line longer than a chunk, at either end.
+TEST_F(ScrambledFiles, StretchesThatMeetGiveEveryLineOnce) {
+  const Settings d;
+  const std::string longLine(70000, 'z');
+  const std::string content = "eins\r\nzwei\r\n" + longLine + "\r\ndrei\r\n\r\nvier ohne Ende";
+  dir_.Write("MASTER.DAX", ReferenceScramble(content, d.scrambleKey, d.mixConstant));
+  std::vector<std::string> whole;
+  ASSERT_TRUE(ForEachScrambledLine("MASTER.DAX", key_, [&](std::string_view line) {
+    whole.emplace_back(line);
+    return true;
+  }));
+  ASSERT_EQ(whole.size(), 6u);
+  ScrambledSnapshot file;
+  ASSERT_TRUE(file.Open("MASTER.DAX", key_));
+  const std::size_t n = content.size();
+  const std::vector<std::vector<std::size_t>> cuts = {
+      {0, n},          {0, 6, n},           {0, 3, n},            {0, 5, n},  // in "eins", between CR and LF
+      {0, 12, 30, n},  {0, 40000, 69990, n}, {0, 5, 6, 7, 70020, n},
+      {0, n - 3, n},   {0, n - 20, n - 19, n - 18, n}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(::testing::PrintToString(cut));
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k + 1 < cut.size(); ++k)
+      ASSERT_TRUE(ForEachScrambledLineIn(file, cut[k], cut[k + 1], [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      }));
+    EXPECT_EQ(lines, whole);
+  }
+  // A stretch inside one line gives nothing, and the visitor still stops
+  // the reading.
+  int seen = 0;
+  EXPECT_TRUE(ForEachScrambledLineIn(file, 20, 60000, [&](std::string_view) { return ++seen < 0; }));
+  EXPECT_EQ(seen, 0);
+  EXPECT_TRUE(ForEachScrambledLineIn(file, 0, n, [&](std::string_view) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+}
+
 // A reader that takes its time (a learner paging through LISTE) keeps no
 // writer waiting, and reads the log as it was when it began.
 TEST_F(ScrambledFiles, ASlowReaderKeepsNoWriterWaiting) {

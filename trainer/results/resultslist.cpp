@@ -53,19 +53,20 @@ bool HasPrinterControls(std::string_view line) {
 // fields are written straight in the printer's colours, which a list of
 // thousands of pages needs.
 void PrintFields(std::string_view line, const LogFields& e, int row) {
-  const std::string_view fields[9] = {e.name,     e.date,   e.time,   e.title, e.questions,
-                                      e.duration, e.errors, e.points, e.grade};
+  const RowText texts[9] = {{kFieldColumns[0], e.name},     {kFieldColumns[1], e.date},
+                            {kFieldColumns[2], e.time},     {kFieldColumns[3], e.title},
+                            {kFieldColumns[4], e.questions}, {kFieldColumns[5], e.duration},
+                            {kFieldColumns[6], e.errors},   {kFieldColumns[7], e.points},
+                            {kFieldColumns[8], e.grade}};
   if (HasPrinterControls(line.substr(0, 114))) {
-    for (int k = 0; k < 9; ++k) {
-      Locate(row, kFieldColumns[k]);
-      PrintText(fields[k], true);
+    for (const RowText& t : texts) {
+      Locate(row, t.col);
+      PrintText(t.text, true);
     }
     return;
   }
   // The fields end by column 78 (at most 11 characters from column 2 or 32,
   // 8 from 51, 4 from 70, 2 from 77), so no print reaches the next row.
-  RowText texts[9];
-  for (int k = 0; k < 9; ++k) texts[k] = {kFieldColumns[k], fields[k]};
   PrintRow(row, texts, 9, PrintAttribute());
   Locate(row + 1, 1);
 }

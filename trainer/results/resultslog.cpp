@@ -1,8 +1,12 @@
 #include "trainer/results/resultslog.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "bank/numbers.h"
+#include "services/errors.h"
 #include "services/filecrpt.h"
 #include "services/settings.h"
 
@@ -11,12 +15,6 @@ namespace trainer {
 namespace {
 
 constexpr std::size_t kZone = 14;
-
-// Columns from..to (1-based, inclusive) of a line, shorter at its end.
-std::string_view Columns(std::string_view line, std::size_t from, std::size_t to) {
-  if (from > line.size()) return {};
-  return line.substr(from - 1, to - from + 1);
-}
 
 }  // namespace
 
@@ -29,26 +27,6 @@ std::string FormatLogLine(const LogRecord& r) {
     line += fields[k]->substr(0, kZone - 1);
   }
   return line;
-}
-
-std::string_view LogLineName(std::string_view line) {
-  std::string_view name = Columns(line, 1, 11);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  return name;
-}
-
-LogFields LogFieldsOf(std::string_view line) {
-  if (line.size() >= 113) {
-    // A line that reaches the grade (every graded line the trainer writes):
-    // the fields straight from their columns, as lists of thousands of
-    // lines read them.
-    const char* p = line.data();
-    return LogFields{LogLineName(line), {p + 14, 8}, {p + 28, 5}, {p + 42, 11}, {p + 57, 3},
-                     {p + 70, 8},       {p + 85, 3}, {p + 99, 4}, {p + 112, std::min<std::size_t>(2, line.size() - 112)}};
-  }
-  return LogFields{LogLineName(line),       Columns(line, 15, 22), Columns(line, 29, 33),
-                   Columns(line, 43, 53),   Columns(line, 58, 60), Columns(line, 71, 78),
-                   Columns(line, 86, 88),   Columns(line, 100, 103), Columns(line, 113, 114)};
 }
 
 int LogNumber(std::string_view field) {
@@ -91,6 +69,39 @@ bool AppendToResultsLog(const LogRecord& record) {
 
 bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit) {
   return services::ForEachScrambledLine(kResultsLogFile, services::GetSettings().scrambleKey, visit);
+}
+
+int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_view)>& visit, std::size_t minStretch) {
+  services::ScrambledSnapshot log;
+  if (!log.Open(kResultsLogFile, services::GetSettings().scrambleKey)) return -1;
+  const std::size_t length = log.Length();
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const int stretches = static_cast<int>(
+      std::clamp<std::size_t>(length / std::max<std::size_t>(minStretch, 1), 1, std::min<std::size_t>(cores, kLogStretches)));
+  std::atomic<bool> read{true};
+  auto goOver = [&](int k) {
+    const std::size_t from = length / stretches * k;
+    const std::size_t to = k + 1 == stretches ? length : length / stretches * (k + 1);
+    const bool ok = services::ForEachScrambledLineIn(log, from, to, [&](std::string_view line) {
+      visit(k, line);
+      return true;
+    });
+    if (!ok) read = false;
+  };
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < stretches; ++k) {
+    // A thread the system cannot give: that stretch is gone over here.
+    try {
+      helpers.emplace_back(goOver, k);
+    } catch (const std::system_error&) {
+      goOver(k);
+    }
+  }
+  goOver(0);
+  for (std::thread& helper : helpers) helper.join();
+  if (read) return stretches;
+  services::SetErrorCode(services::kDeviceIoError);
+  return -1;
 }
 
 std::optional<std::string> ReadResultsLogText() {

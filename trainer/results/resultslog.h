@@ -49,13 +49,41 @@ struct LogEntry {
 LogEntry ParseLogLine(std::string_view line);
 
 // The same columns as views into the line, for the readers that go over a
-// long log and look closely only at the lines of one user.
+// long log and look closely only at the lines of one user.  The two below
+// are defined here, so that a reader going over every line of a long log
+// gets the views in registers, not through memory.
 struct LogFields {
   std::string_view name, date, time, title, questions, duration, errors, points, grade;
 };
-LogFields LogFieldsOf(std::string_view line);
+namespace detail {
+// Columns from..to (1-based, inclusive) of a line, shorter at its end.
+inline std::string_view LogColumns(std::string_view line, std::size_t from, std::size_t to) {
+  if (from > line.size()) return {};
+  return line.substr(from - 1, to - from + 1);
+}
+}  // namespace detail
+
 // Only the name (columns 1-11 without trailing blanks and NULs).
-std::string_view LogLineName(std::string_view line);
+inline std::string_view LogLineName(std::string_view line) {
+  std::string_view name = detail::LogColumns(line, 1, 11);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
+inline LogFields LogFieldsOf(std::string_view line) {
+  using detail::LogColumns;
+  if (line.size() >= 113) {
+    // A line that reaches the grade (every graded line the trainer writes):
+    // the fields straight from their columns.
+    const char* p = line.data();
+    return LogFields{LogLineName(line), {p + 14, 8}, {p + 28, 5}, {p + 42, 11}, {p + 57, 3},
+                     {p + 70, 8},       {p + 85, 3}, {p + 99, 4}, {p + 112, line.size() >= 114 ? 2u : 1u}};
+  }
+  return LogFields{LogLineName(line),         LogColumns(line, 15, 22),  LogColumns(line, 29, 33),
+                   LogColumns(line, 43, 53),  LogColumns(line, 58, 60),  LogColumns(line, 71, 78),
+                   LogColumns(line, 86, 88),  LogColumns(line, 100, 103), LogColumns(line, 113, 114)};
+}
+
 // A number field of a line read as a number (RoundToInteger of
 // NumericValue); the grade field read as a number.
 int LogNumber(std::string_view field);
@@ -85,5 +113,16 @@ std::optional<std::string> ReadResultsLogText();
 // Goes over the lines of the log as ForEachLogLine does, a chunk of the file
 // at a time, whatever its length; false when the log is missing.
 bool ForEachResultsLogLine(const std::function<bool(std::string_view)>& visit);
+// The same lines cut into up to kLogStretches stretches of whole lines of at
+// least minStretch bytes, which threads of their own go over at once (a
+// short log is one stretch, gone over here): visit(k, line) gets the lines
+// of stretch k in order, the stretches numbered in the order of the log;
+// never two calls for one stretch at the same time, and visit must not
+// throw.  The number of stretches, or -1 when the log is missing or cannot
+// be read.
+inline constexpr int kLogStretches = 4;
+inline constexpr std::size_t kMinLogStretch = std::size_t{1} << 20;
+int ForEachResultsLogLineInStretches(const std::function<void(int, std::string_view)>& visit,
+                                     std::size_t minStretch = kMinLogStretch);
 
 }  // namespace trainer

@@ -142,6 +142,38 @@ LogTotals SumResultsLog(std::string_view logContent, const std::string& user) {
   return totals;
 }
 
+LogTotals SumResultsLogFile(const std::string& user, std::size_t minStretch) {
+  // A long log is summed in stretches at once; the sums of the stretches
+  // add up in the order of the log.  Each on cache lines of its own: the
+  // threads write them for every line.
+  struct alignas(128) Stretch {
+    LogTotals totals;
+    bool lines = false;
+  };
+  std::array<Stretch, kLogStretches> stretches;
+  const int n = ForEachResultsLogLineInStretches(
+      [&](int k, std::string_view line) {
+        Stretch& s = stretches[static_cast<std::size_t>(k)];
+        s.lines = true;
+        AddToTotals(s.totals, line, user);
+      },
+      minStretch);
+  LogTotals totals;
+  for (int k = 0; k < n; ++k) {
+    const Stretch& s = stretches[static_cast<std::size_t>(k)];
+    if (!s.lines) continue;
+    if (totals.sessions == 0) totals.firstDate = s.totals.firstDate;
+    totals.lastDate = s.totals.lastDate;
+    totals.sessions += s.totals.sessions;
+    totals.graded += s.totals.graded;
+    totals.gradeSum += s.totals.gradeSum;
+    totals.seconds += s.totals.seconds;
+    totals.questions += s.totals.questions;
+    totals.errors += s.totals.errors;
+  }
+  return totals;
+}
+
 std::vector<int> ParseErrorNumbers(std::string_view content, std::size_t limit) {
   std::vector<int> numbers;
   std::size_t pos = 0;
@@ -173,11 +205,7 @@ void ShowStatistics() {
   DrawBox(11, 23, 13, 58, 1, 207);
   PrintAt("   STATISTIK WIRD AUSGEWERTET...  ", 12, 24, 79);
 
-  LogTotals totals;
-  ForEachResultsLogLine([&](std::string_view line) {
-    AddToTotals(totals, line, t.currentUser);
-    return true;
-  });
+  const LogTotals totals = SumResultsLogFile(t.currentUser);
 
   ScreenImage analysis;
   if (LoadScreenImage("ANALYSE.SCR", analysis) != ImageLoad::kOk) {

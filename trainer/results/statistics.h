@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "trainer/results/resultslog.h"
+
 namespace trainer {
 
 // Totals over the log lines of one user (every line for the overview
@@ -18,10 +20,14 @@ struct LogTotals {
   long long errors = 0;
   std::string firstDate;  // the date of the user's first line
   std::string lastDate;   // the date of the log's last line, of any user
+  bool operator==(const LogTotals&) const = default;
 };
 // Adds one line of the log.
 void AddToTotals(LogTotals& totals, std::string_view line, const std::string& user);
 LogTotals SumResultsLog(std::string_view logContent, const std::string& user);
+// The same over the results log on disk, in stretches of at least
+// minStretch bytes at once; empty totals when the log is missing.
+LogTotals SumResultsLogFile(const std::string& user, std::size_t minStretch = kMinLogStretch);
 
 // hh:mm:ss of a total; the hours take more digits from 100 hours on.
 std::string TotalTimeText(long long seconds);
