@@ -10,18 +10,6 @@ bool IsWordChar(unsigned char c) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// True when line[at, at + word) is word as a whole word, without regard to
-// case.
-bool WordAt(std::string_view line, std::size_t at, std::string_view word) {
-  if (word.empty() || at + word.size() > line.size()) return false;
-  if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) return false;
-  const std::size_t end = at + word.size();
-  if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (Upper(line[at + i]) != Upper(word[i])) return false;
-  return true;
-}
-
 // The name as a whole word followed by ".PCX", or after the word "Bild"
 // and blanks on the same line.  Nothing is allocated: an export asks this
 // of every question for every picture.
@@ -42,6 +30,16 @@ bool Names(const std::vector<std::string>& lines, std::string_view name) {
 }
 
 }  // namespace
+
+bool WordAt(std::string_view line, std::size_t at, std::string_view word) {
+  if (word.empty() || at + word.size() > line.size()) return false;
+  if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) return false;
+  const std::size_t end = at + word.size();
+  if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (Upper(line[at + i]) != Upper(word[i])) return false;
+  return true;
+}
 
 bool ParseChoiceLine(std::string_view line, int& number, std::string& text) {
   std::size_t p = line.find_first_not_of(' ');

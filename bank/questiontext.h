@@ -25,4 +25,9 @@ inline constexpr int kChoiceIndent = 7;  // "   1)  "
 // picture DREIECK) names nothing.  The first entry named, or empty.
 std::string NamedPicture(const std::vector<std::string>& lines, const std::vector<PictureEntry>& pictures);
 
+// True when line[at, at + word) is word as a whole word (letters, digits,
+// "_" and the bytes above 127 count as word characters), without regard to
+// case.
+bool WordAt(std::string_view line, std::size_t at, std::string_view word);
+
 }  // namespace bank

@@ -28,27 +28,9 @@ std::string WithoutTrailingBlanks(std::string_view s) {
   return std::string(s.substr(0, end));
 }
 
-bool IsWordChar(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80 || c == '_';
-}
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// True when line[at, at + word) is word as a whole word, without regard to
-// case.
-bool WordAt(std::string_view line, std::size_t at, std::string_view word) {
-  if (word.empty() || at + word.size() > line.size()) return false;
-  if (at > 0 && IsWordChar(static_cast<unsigned char>(line[at - 1]))) return false;
-  const std::size_t end = at + word.size();
-  if (end < line.size() && IsWordChar(static_cast<unsigned char>(line[end]))) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (Upper(line[at + i]) != Upper(word[i])) return false;
-  return true;
-}
-
 bool HasPictureKey(std::string_view line) {
   for (std::size_t at = 0; at + 8 <= line.size(); ++at)
-    if (WordAt(line, at, "Taste") && line.substr(at + 5, 3) == " F3") return true;
+    if (bank::WordAt(line, at, "Taste") && line.substr(at + 5, 3) == " F3") return true;
   return false;
 }
 

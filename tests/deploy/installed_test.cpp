@@ -361,13 +361,7 @@ TEST_F(InstalledSuite, TwoLearnersOutsideTheGroupOwnNothingAndReachTheDataOnlyTh
     testsupport::TmuxSession tmux(inst.Path(), asLearner(uid) + Root() + "/bin/sapi_5a");
     ASSERT_TRUE(tmux.WaitFor("▀▀▀▀▀▀▀▀")) << "title picture, which the viewer reads through its own bit";
     tmux.SendKeys({"Space"});
-    ASSERT_EQ(testsupport::RegisterInTrainer(tmux, name, "pw"), "") << name;
-    ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
-    tmux.SendKeys({"Right"});
-    ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("5 Fragen"));
-    tmux.SendKeys({"Enter"});
+    ASSERT_NO_FATAL_FAILURE(testsupport::RegisterAndStartBankExam(tmux, name));
     for (int question = 1; question <= 5; ++question) {
       ASSERT_TRUE(tmux.WaitFor("Frage: " + std::to_string(question) + " - 5")) << name << question;
       tmux.SendLiteral("1");

@@ -133,7 +133,11 @@ bool TmuxSession::WaitForGone(const std::string& utf8, double seconds) {
 void StartBankExamAsNewLearner(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.WaitFor("Taste")) << "title picture";
   tmux.SendKeys({"Space"});
-  ASSERT_EQ(RegisterInTrainer(tmux, "anna", "pw"), "");
+  RegisterAndStartBankExam(tmux, "anna");
+}
+
+void RegisterAndStartBankExam(TmuxSession& tmux, const std::string& name) {
+  ASSERT_EQ(RegisterInTrainer(tmux, name, "pw"), "") << name;
   ASSERT_TRUE(tmux.WaitForGone("EINGETRAGEN"));
   tmux.SendKeys({"Right"});
   ASSERT_TRUE(tmux.WaitFor("GESAMTPRÜFUNG"));

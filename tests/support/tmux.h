@@ -66,6 +66,8 @@ std::string RegisterInTrainer(TmuxSession& tmux, const std::string& name, const 
 // GESAMTPRÜFUNG of 5 questions; returns at its first question (fails the
 // test otherwise).
 void StartBankExamAsNewLearner(TmuxSession& tmux);
+// The same from the trainer's main screen, for a learner of that name.
+void RegisterAndStartBankExam(TmuxSession& tmux, const std::string& name);
 
 // Parses a `capture-pane -p -e` capture into cells (exposed for tests).
 std::vector<std::vector<TermCell>> ParseAnsiCapture(const std::string& capture, int width);
