@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "bank/linefiles.h"
+#include "services/accessmode.h"
 #include "services/commandline.h"
 #include "services/cp437.h"
 #include "services/errors.h"
@@ -27,8 +28,6 @@
 namespace neu {
 
 namespace {
-
-constexpr const char* kSettingsFile = "SAPIENTRON.INI";
 
 struct Options {
   std::string directory;
@@ -245,7 +244,7 @@ std::optional<std::vector<NewFile>> PlanFiles(const Templates& templates, bool d
   for (const char* shared : {"MASTER.DAX", "USERSN.DAX"})
     if (std::none_of(files.begin(), files.end(), [&](const NewFile& f) { return f.name == shared; }))
       files.push_back({shared, ""});
-  files.push_back({kSettingsFile, SettingsText(secrets)});
+  files.push_back({services::kSettingsFileName, SettingsText(secrets)});
   return files;
 }
 
@@ -262,9 +261,14 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// An account by name where it has one, else by number.
+std::string AccountName(uid_t uid) {
+  const passwd* account = ::getpwuid(uid);
+  return account ? account->pw_name : std::to_string(uid);
+}
+
 void RefuseForeignOwner(const std::string& what, const struct stat& st) {
-  const passwd* owner = ::getpwuid(st.st_uid);
-  Fault(what + " gehört dem Konto " + (owner ? std::string(owner->pw_name) : std::to_string(st.st_uid)) +
+  Fault(what + " gehört dem Konto " + AccountName(st.st_uid) +
         ", das Rechte und Inhalt jederzeit ändern kann; eine Installation braucht ein Verzeichnis des "
         "aufrufenden Kontos oder von root");
 }
@@ -325,14 +329,16 @@ int OpenTargetDirectory(const std::string& path, bool& created) {
   return fd;
 }
 
+// The group and mode of the directory; its files take the mode the
+// installation's access model gives them there (services::NewFileMode).
 struct Modes {
   gid_t group;  // (gid_t)-1: keep
   mode_t directory;
-  mode_t file;
-  mode_t settings;  // SAPIENTRON.INI, which no program writes
 };
 
-bool WriteNewFile(int dirFd, const NewFile& f, gid_t group, mode_t mode) {
+// Writes f in the new installation, the current directory, once that has
+// its group and mode.
+bool WriteNewFile(int dirFd, const NewFile& f, gid_t group) {
   // Created exclusively and never through a link; readable by nobody else
   // until it has its group and final mode.
   int fd = ::openat(dirFd, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -349,7 +355,7 @@ bool WriteNewFile(int dirFd, const NewFile& f, gid_t group, mode_t mode) {
     if (ok) done += static_cast<std::size_t>(n);
   }
   ok = ok && (group == static_cast<gid_t>(-1) || ::fchown(fd, static_cast<uid_t>(-1), group) == 0);
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = ok && services::GiveNewFileMode(fd, f.name) && ::fsync(fd) == 0;
   int error = errno;
   ::close(fd);
   if (!ok) {
@@ -363,12 +369,6 @@ void RemoveCreated(int dirFd, const std::vector<NewFile>& files, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) ::unlinkat(dirFd, files[i].name.c_str(), 0);
 }
 
-// The account that runs this, by name where it has one.
-std::string CallerName() {
-  const passwd* me = ::getpwuid(::geteuid());
-  return me ? me->pw_name : std::to_string(::geteuid());
-}
-
 void Report(const std::string& directory, const Options& o, const std::string& password) {
   std::printf("SAPIENTRON-Installation angelegt in %s (%s).\n", directory.c_str(),
               o.demo ? "mit den Daten der Demo-Installation" : "leere Fragenbank, Beispielsatz in THEMA1.ASC");
@@ -379,11 +379,11 @@ void Report(const std::string& directory, const Options& o, const std::string& p
                 "Verzeichnis nur betreten und keine Datei lesen. Lernende außerhalb der Gruppe erreichen die "
                 "Daten nur über das Übungsprogramm, wenn es mit den Rechten des Kontos sapientron läuft "
                 "(setuid, siehe README).\n",
-                o.group->c_str(), CallerName().c_str(), o.group->c_str());
+                o.group->c_str(), AccountName(::geteuid()).c_str(), o.group->c_str());
   else
     std::printf("Nur das Konto %s (und root) kann die Dateien lesen und ändern (Verzeichnis 0700, Dateien 0600); "
                 "für eine Klasse: --gruppe GRUPPE.\n",
-                CallerName().c_str());
+                AccountName(::geteuid()).c_str());
   std::printf("Passwort des Übersichtsbenutzers @@SA: %s\n", password.c_str());
   std::printf("  (wird nur jetzt angezeigt; es steht in SAPIENTRON.INI)\n");
   if (o.newKey)
@@ -407,19 +407,19 @@ const services::Usage kUsage = {
     "Legt in VERZEICHNIS (neu oder leer) eine SAPIENTRON-Installation an.\n"
     "  --demo              mit der Fragenbank der Demo-Installation\n"
     "  --gruppe GRUPPE     für eine Klasse: Verzeichnis und Dateien gehören GRUPPE\n"
-    "  --neuer-schluessel  ein eigener, zufälliger Schlüssel für die verschlüsselten Dateien"};
+    "  --neuer-schluessel  ein eigener, zufälliger Schlüssel für die verwürfelten Dateien"};
 
 int RunNeu(const std::vector<std::string>& args) {
   auto options = ParseArguments(args);
   if (!options) return 2;
-  Modes modes{static_cast<gid_t>(-1), 0700, 0600, 0600};
+  Modes modes{static_cast<gid_t>(-1), 0700};
   if (options->group) {
     const group* g = ::getgrnam(options->group->c_str());
     if (!g) {
       Fault("die Gruppe " + *options->group + " gibt es nicht");
       return 1;
     }
-    modes = {g->gr_gid, 02771, 0660, 0640};
+    modes = {g->gr_gid, 02771};
   }
   const Templates templates = FindTemplates();
   for (const std::string& dir : {templates.demo, templates.fresh}) {
@@ -451,7 +451,7 @@ int RunNeu(const std::vector<std::string>& args) {
   std::size_t written = 0;
   while (ok && written < files->size()) {
     const NewFile& f = (*files)[written];
-    ok = WriteNewFile(dirFd, f, modes.group, f.name == kSettingsFile ? modes.settings : modes.file);
+    ok = WriteNewFile(dirFd, f, modes.group);
     if (ok) ++written;
   }
   if (!ok) {
