@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::size_t kNameWordsWidth = 40;
 
-std::string WithoutTrailingBlanks(std::string_view s) {
-  std::size_t end = s.size();
-  while (end > 0 && s[end - 1] == ' ') --end;
-  return std::string(s.substr(0, end));
-}
-
 bool HasPictureKey(std::string_view line) {
   for (std::size_t at = 0; at + 8 <= line.size(); ++at)
     if (bank::WordAt(line, at, "Taste") && line.substr(at + 5, 3) == " F3") return true;
@@ -210,7 +204,7 @@ std::string NumberOfSolution(std::string_view solution) {
 
 std::vector<std::string> TrimmedLines(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
-  for (const std::string& line : lines) out.push_back(WithoutTrailingBlanks(line));
+  for (const std::string& line : lines) out.push_back(services::WithoutTrailingBlanks(line));
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
 }
@@ -298,8 +292,8 @@ std::vector<std::string> WithoutPictureKey(const std::vector<std::string>& lines
     const std::size_t open = line.rfind('(', key);
     const std::size_t close = line.find(')', key);
     if (open == std::string::npos || close == std::string::npos) continue;
-    std::string rest = WithoutTrailingBlanks(line.substr(0, open)) + line.substr(close + 1);
-    if (rest.find_first_not_of(' ') != std::string::npos) out.push_back(WithoutTrailingBlanks(rest));
+    std::string rest = services::WithoutTrailingBlanks(line.substr(0, open)) + line.substr(close + 1);
+    if (rest.find_first_not_of(' ') != std::string::npos) out.push_back(services::WithoutTrailingBlanks(rest));
   }
   return TrimmedLines(out);
 }

@@ -5,21 +5,11 @@
 
 #include "bank/numbers.h"
 #include "bank/questiontext.h"
+#include "services/strings.h"
 
 namespace paper {
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') + 1 - b));
-}
-
-std::string WithoutTrailingBlanks(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 void DropTrailingEmpty(std::vector<std::string>& lines) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -133,13 +123,13 @@ PaperQuestion PaperQuestionOf(int number, const bank::QuestionRecord& record,
   PaperQuestion q;
   q.number = number;
   std::vector<std::string> lines;
-  for (const std::string& line : record.textLines) lines.push_back(WithoutTrailingBlanks(line));
+  for (const std::string& line : record.textLines) lines.push_back(services::WithoutTrailingBlanks(line));
   DropTrailingEmpty(lines);
   q.picture = bank::NamedPicture(lines, pictures);
   q.text = lines;
   const bank::PreparedQuestion prepared = bank::PrepareQuestion(record);
   q.points = prepared.points;
-  q.solution = Trimmed(record.solution);
+  q.solution = services::WithoutSurroundingBlanks(record.solution);
   q.highestChoice = prepared.highestChoice;
   q.answerLength = std::max<int>(1, prepared.answerLength);
   const std::string& digit = prepared.solution;

@@ -7,6 +7,7 @@
 #include "services/filecrpt.h"
 #include "services/files.h"
 #include "services/settings.h"
+#include "services/strings.h"
 
 namespace paper {
 
@@ -20,12 +21,6 @@ bool HasLetter(std::string_view line) {
   return false;
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') + 1 - b));
-}
-
 }  // namespace
 
 std::vector<std::string> InstallationTitle() {
@@ -33,7 +28,7 @@ std::vector<std::string> InstallationTitle() {
   if (auto lines = services::ReadScrambledLines("FIKAT.CHR", services::GetSettings().scrambleKey)) {
     for (const std::string& line : *lines) {
       if (HasLetter(line)) {
-        title.push_back(Trimmed(line));
+        title.push_back(services::WithoutSurroundingBlanks(line));
         if (title.size() == 3) break;
       } else if (!title.empty()) {
         break;

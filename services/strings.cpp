@@ -49,6 +49,16 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+std::string WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string WithoutSurroundingBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : WithoutTrailingBlanks(text.substr(start));
+}
+
 int FirstCode(std::string_view text) { return text.empty() ? -1 : static_cast<unsigned char>(text[0]); }
 
 std::string CountText(long long count, std::string_view singular, std::string_view plural) {

@@ -19,6 +19,11 @@ char UpperCaseNameChar(char c);
 bool SameName(std::string_view a, std::string_view b);
 // Without trailing blanks and NUL characters.
 std::string TrimRight(std::string_view text);
+// The text without the blanks at its end (a NUL there stays), and without
+// the blanks at both ends: the lines and solutions of a record as a new
+// layout shows them.
+std::string WithoutTrailingBlanks(std::string_view text);
+std::string WithoutSurroundingBlanks(std::string_view text);
 // The code of the first character, or -1 for an empty text.
 int FirstCode(std::string_view text);
 // HH:MM:SS of the absolute value of a number of seconds below 100 hours.
