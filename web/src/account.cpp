@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <charconv>
-#include <cstring>
 #include <vector>
+
+#include "services/cp437.h"
+#include "services/errors.h"
 
 namespace web {
 
@@ -19,9 +21,12 @@ bool ParseId(std::string_view text, unsigned& out) {
   return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// The account by name, or by number when it was given as UID:GID.
+std::string NameOf(const Account& a) { return a.name.empty() ? std::to_string(a.uid) : a.name; }
+
 std::string Failure(const char* what, const Account& a) {
-  return std::string(what) + " für das Konto " + (a.name.empty() ? std::to_string(a.uid) : a.name) +
-         " nicht möglich: " + std::strerror(errno);
+  return std::string(what) + " für das Konto " + NameOf(a) +
+         " nicht möglich: " + services::Cp437ToUtf8(services::SystemErrorText(errno));
 }
 
 }  // namespace
@@ -70,10 +75,10 @@ bool BecomeAccount(const Account& a, std::string& error) {
   }
   // Root must be gone for good, not only as the effective user.
   if (::setuid(0) == 0 || ::geteuid() != a.uid || ::getegid() != a.gid) {
-    error = "Das Konto " + (a.name.empty() ? std::to_string(a.uid) : a.name) + " ließ sich nicht sicher annehmen";
+    error = "Das Konto " + NameOf(a) + " ließ sich nicht sicher annehmen";
     return false;
   }
-  const std::string name = a.name.empty() ? std::to_string(a.uid) : a.name;
+  const std::string name = NameOf(a);
   ::setenv("HOME", a.home.c_str(), 1);
   ::setenv("USER", name.c_str(), 1);
   ::setenv("LOGNAME", name.c_str(), 1);

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "account.h"
 #include "options.h"
 #include "server.h"
 #include "services/commandline.h"
+#include "services/cp437.h"
+#include "services/errors.h"
 #include "services/installation.h"
 #include "tls.h"
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   // From here on the installation is seen as the account sees it.
   if (::access(".", R_OK | X_OK) != 0)
     return Refuse("Das Verzeichnis " + std::filesystem::read_symlink("/proc/self/cwd").string() +
-                  " ist für das Konto des Servers nicht lesbar: " + std::strerror(errno));
+                  " ist für das Konto des Servers nicht lesbar: " +
+                  services::Cp437ToUtf8(services::SystemErrorText(errno)));
   if (!services::IsInstallation()) return services::RefuseOutsideInstallation(services::CalledName());
   // A program name is looked up next to this server, as the programs look
   // up their child programs; a path is taken as it is.
