@@ -55,7 +55,6 @@ constexpr ErrorRow kErrors[] = {
     {0, kPathNotFound, "Pfad nicht gefunden"},
     {ENOTDIR, kPathNotFound, "Ist kein Verzeichnis"},
     {0, 77, "Ungültiges Laufwerk"},
-    {0, kTooManyHandles, "Zu viele offene Dateien"},
     {EMFILE, kTooManyHandles, "Zu viele offene Dateien"},
     {ENFILE, kTooManyHandles, "Zu viele offene Dateien im System"},
     {0, 79, "Beschädigte Dateizuordnungstabelle"},

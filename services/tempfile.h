@@ -35,8 +35,8 @@ class TempFile {
   // file it replaces (the owner too where this process may set it; a group
   // it cannot carry gets no access), a new file the installation's mode
   // (see NewFileMode) and the group the directory gives; then sync and
-  // rename.  False
-  // with the error code set; the temporary file is gone either way.
+  // rename.  False with the error code set; the temporary file is gone
+  // either way.
   bool Commit();
   // As Commit, but without the sync: for a file that is made from other
   // data and can be made again at any time (an export).  Readers see the

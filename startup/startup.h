@@ -2,8 +2,8 @@
 // in one place: the answers to --help and --version (before anything else
 // is looked at), raised rights given up outside a trusted installation
 // (see services/privileges), the refusal outside an installation and of
-// settings it cannot read, and the completion of work a crash interrupted (the bank
-// swap of a maintenance tool, the replacement of a data file).
+// settings it cannot read, and the completion of work a crash interrupted
+// (the bank swap of a maintenance tool, the replacement of a data file).
 #pragma once
 #include <optional>
 #include <string>
