@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   testsupport::TempDir inst;
   testsupport::WriteFixtureInstallation(inst);
-  webtest::ServerProcess server(inst.Path(), {"--programm", testsupport::BinDir() + "/web_testprogram"},
+  webtest::ServerProcess server(inst.Path(), {"--programm", webtest::ServedBinDir() + "/web_testprogram"},
                                 {{"SAPIENTRON_WEB_TEST", "echo"}});
   webtest::Client learner;
   if (server.Port() == 0 || !learner.Connect(server.Port(), "http://127.0.0.1:" + std::to_string(server.Port()))) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using webtest::Client;
 using webtest::ServerProcess;
 
-std::string TestProgram() { return testsupport::BinDir() + "/web_testprogram"; }
+std::string TestProgram() { return webtest::ServedBinDir() + "/web_testprogram"; }
 std::string OwnOrigin(const ServerProcess& s) { return "http://127.0.0.1:" + std::to_string(s.Port()); }
 
 struct Installation : testsupport::TempDir {

@@ -15,7 +15,7 @@ namespace {
 using webtest::Client;
 using webtest::ServerProcess;
 
-std::string TestProgram() { return testsupport::BinDir() + "/web_testprogram"; }
+std::string TestProgram() { return webtest::ServedBinDir() + "/web_testprogram"; }
 
 // The server serves an installation only: the small fixture one.
 struct Installation : testsupport::TempDir {

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -44,7 +46,31 @@ void Sleep(double s) { std::this_thread::sleep_for(std::chrono::duration<double>
   ::_exit(127);
 }
 
+// The programs a test server starts, beside it as the suite puts them.
+constexpr const char* kServedPrograms[] = {"sapientron-web", "web_testprogram", "sapi_5a", "savga", "konfig"};
+
 }  // namespace
+
+const std::string& ServedBinDir() {
+  static const std::string dir = [] {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) return testsupport::BinDir();
+    std::string name = (fs::temp_directory_path() / "sapientron-served-XXXXXX").string();
+    if (!::mkdtemp(name.data())) return testsupport::BinDir();
+    ::chmod(name.c_str(), 0755);
+    for (const char* program : kServedPrograms)
+      if (fs::exists(testsupport::BinDir() + "/" + program))
+        fs::copy_file(testsupport::BinDir() + "/" + program, name + "/" + program);
+    fs::copy(testsupport::BinDir() + "/web", name + "/web", fs::copy_options::recursive);
+    static const std::string removeAtExit = name;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removeAtExit, ignored);
+    });
+    return name;
+  }();
+  return dir;
+}
 
 std::string ServerAccountOption() { return std::to_string(kServerAccount) + ":" + std::to_string(kServerAccount); }
 
@@ -62,7 +88,7 @@ ServerProcess::ServerProcess(const std::string& dir, std::vector<std::string> ar
     GiveToServerAccount(dir);
   }
   logFile_ = "/tmp/sapientron-web-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".log";
-  args.insert(args.begin(), {server.empty() ? testsupport::BinDir() + "/sapientron-web" : server, "--listen", "127.0.0.1:0"});
+  args.insert(args.begin(), {server.empty() ? ServedBinDir() + "/sapientron-web" : server, "--listen", "127.0.0.1:0"});
   int out[2];
   if (::pipe(out) != 0) return;
   pid_ = ::fork();
@@ -249,7 +275,7 @@ std::pair<int, std::string> RunServer(const std::string& dir, const std::vector<
     int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, STDERR_FILENO);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> argv = {testsupport::BinDir() + "/sapientron-web"};
+    std::vector<std::string> argv = {ServedBinDir() + "/sapientron-web"};
     argv.insert(argv.end(), args.begin(), args.end());
     Exec(argv);
   }

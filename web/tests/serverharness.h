@@ -21,8 +21,15 @@ std::string ServerAccountOption();  // "47300:47300"
 // installation belongs to the account its server runs as.
 void GiveToServerAccount(const std::string& dir);
 
+// Where the server, its page and the programs of its sessions are taken
+// from: build/bin; run as root, a copy of them in a directory every account
+// may enter, made once, since the server's account need not reach the
+// build tree (a checkout below a directory only root may enter).
+const std::string& ServedBinDir();
+
 // A server started in dir with args (plus --listen on a free port of
-// 127.0.0.1) and extra environment variables: build/bin/sapientron-web, or
+// 127.0.0.1) and extra environment variables: sapientron-web of
+// ServedBinDir(), or
 // the one at the path server (an installed copy, a command link to it).
 // Run as root, it gets --benutzer with the server's account (unless args
 // name one) and dir is given to that account.

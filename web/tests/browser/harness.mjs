@@ -11,6 +11,24 @@ import puppeteer from 'puppeteer-core';
 // build/bin, handed over by ctest.
 export const BIN = process.env.SAPIENTRON_BIN;
 
+// Where the server, its page and the programs of its sessions are taken
+// from: build/bin; run as root, a copy of them in a directory every account
+// may enter, since the server's account need not reach the build tree (a
+// checkout below a directory only root may enter).
+export const SERVED_BIN = (() => {
+  if (!(process.getuid && process.getuid() === 0)) return BIN;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sapientron-served-'));
+  fs.chmodSync(dir, 0o755);
+  for (const program of ['sapientron-web', 'web_testprogram', 'sapi_5a', 'savga', 'konfig']) {
+    if (!fs.existsSync(path.join(BIN, program))) continue;
+    fs.copyFileSync(path.join(BIN, program), path.join(dir, program));
+    fs.chmodSync(path.join(dir, program), 0o755);
+  }
+  fs.cpSync(path.join(BIN, 'web'), path.join(dir, 'web'), { recursive: true });
+  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+})();
+
 // The browser of this run and the command that starts it.
 export const BROWSER = process.env.SAPIENTRON_BROWSER || 'chromium';
 const COMMANDS = { chromium: 'chromium', firefox: 'firefox-esr' };
@@ -65,7 +83,7 @@ export async function startServer(dir, args = [], env = {}) {
     args = [...args, '--benutzer', `${SERVER_ACCOUNT}:${SERVER_ACCOUNT}`];
     giveToServerAccount(dir);
   }
-  const proc = spawn(path.join(BIN, 'sapientron-web'), ['--listen', '127.0.0.1:0', ...args], {
+  const proc = spawn(path.join(SERVED_BIN, 'sapientron-web'), ['--listen', '127.0.0.1:0', ...args], {
     cwd: dir,
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],

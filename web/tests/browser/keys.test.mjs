@@ -18,7 +18,7 @@ const KEYS = [
 ];
 
 test('the keys of the programs reach the program and not the browser', async () => {
-  const options = { args: ['--programm', path.join(h.BIN, 'web_testprogram')],
+  const options = { args: ['--programm', path.join(h.SERVED_BIN, 'web_testprogram')],
     env: { SAPIENTRON_WEB_TEST: 'tasten' } };
   await h.withServer(options, async ({ server, browser }) => {
     const page = await h.openSession(browser, server.url);

@@ -11,7 +11,7 @@ const notice = (page) => page.evaluate(() => {
 });
 
 test('the page tells when all places are taken and when the program has ended', async () => {
-  const options = { args: ['--programm', path.join(h.BIN, 'web_testprogram'), '--max-sitzungen', '1'],
+  const options = { args: ['--programm', path.join(h.SERVED_BIN, 'web_testprogram'), '--max-sitzungen', '1'],
     env: { SAPIENTRON_WEB_TEST: 'umgebung' } };
   await h.withServer(options, async ({ server, browser }) => {
     const first = await h.openSession(browser, server.url);

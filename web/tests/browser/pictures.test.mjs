@@ -20,7 +20,7 @@ function near(actual, expected) {
 }
 
 test('the page answers as a sixel terminal and draws sixel pictures', async () => {
-  const options = { args: ['--programm', path.join(h.BIN, 'web_testprogram')],
+  const options = { args: ['--programm', path.join(h.SERVED_BIN, 'web_testprogram')],
     env: { SAPIENTRON_WEB_TEST: 'bild' } };
   await h.withServer(options, async ({ dir, server, browser }) => {
     const page = await h.openSession(browser, server.url);
